@@ -1,0 +1,11 @@
+# Sanitizer configurations, applied to every target of the build.
+if(KOLVEX3_SANITIZE)
+  set(KOLVEX3_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(${KOLVEX3_SANITIZER_FLAGS})
+  add_link_options(${KOLVEX3_SANITIZER_FLAGS})
+endif()
+if(KOLVEX3_TSAN)
+  set(KOLVEX3_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(${KOLVEX3_SANITIZER_FLAGS})
+  add_link_options(${KOLVEX3_SANITIZER_FLAGS})
+endif()
