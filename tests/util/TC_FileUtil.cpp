@@ -1,0 +1,201 @@
+// File utilities in a private temporary directory.
+#include "util/TC_FileUtil.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "util/platform/PathJoin.h"
+
+namespace {
+
+using sdkzif::TC_FileUtil;
+using sdkzif::joinPath;
+
+class TC_FileUtilTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kolvex3_fileutil_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override { TC_FileUtil::removePath(root_, true); }
+
+    std::string path(const std::string& relative) const { return joinPath(root_, relative); }
+    void write(const std::string& relative, const std::string& data = "x") {
+        ASSERT_EQ(TC_FileUtil::writeAll(path(relative), data), 0) << relative;
+    }
+    bool present(const std::string& relative) const {
+        return TC_FileUtil::exists(path(relative),
+                                   TC_FileUtil::kDirectoryMask | TC_FileUtil::kRegularFileMask);
+    }
+
+    std::string root_;
+};
+
+TEST(TC_FileUtilPaths, GetDirectory) {
+    EXPECT_EQ(TC_FileUtil::getDirectory("/data/app.json"), "/data/");
+    EXPECT_EQ(TC_FileUtil::getDirectory("app.json"), "./");
+    EXPECT_EQ(TC_FileUtil::getDirectory(""), "./");
+    EXPECT_EQ(TC_FileUtil::getDirectory("/app.json"), "/");
+}
+
+TEST(TC_FileUtilPaths, SimplifyPath) {
+    struct Case {
+        const char* path;
+        const char* simplified;
+    };
+    const Case cases[] = {
+        {"./a/b/../c", "a/c"},
+        {"/x//y/./z/", "/x/y/z"},
+        {"/a/../../b", "/b"},  // never climbs above the root
+        {"/a/../b", "/b"},     // keeps the root
+        {"../../x", "../../x"},  // keeps leading parent steps
+        {"a/../../x", "../x"},
+        {"", ""},
+        {"a/b/..", "a"},
+        {"/", "/"},
+        {"//", "/"},
+        {"/.", "/"},
+        {"/..", "/"},
+        {".", "."},
+        {"./", "."},
+        {"a/..", "."},
+        {"logs/", "logs"},
+        {"a\\b", "a\\b"},  // a backslash is an ordinary character here
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TC_FileUtil::simplifyPath(c.path), c.simplified) << "'" << c.path << "'";
+    }
+}
+
+TEST(TC_FileUtilPaths, IsAbsolutePath) {
+    EXPECT_TRUE(TC_FileUtil::isAbsolutePath("/etc"));
+    EXPECT_FALSE(TC_FileUtil::isAbsolutePath("etc"));
+    EXPECT_FALSE(TC_FileUtil::isAbsolutePath(""));
+}
+
+TEST_F(TC_FileUtilTest, ReadAllAndWriteAll) {
+    const std::string data("a\0b\0c", 5);
+    write("bytes.bin", data);
+    EXPECT_EQ(TC_FileUtil::readAll(path("bytes.bin")), data);
+    EXPECT_EQ(TC_FileUtil::getFileSize(path("bytes.bin")), 5);
+    write("empty", "");
+    EXPECT_EQ(TC_FileUtil::readAll(path("empty")), "");
+    EXPECT_EQ(TC_FileUtil::getFileSize(path("empty")), 0);
+    EXPECT_EQ(TC_FileUtil::readAll(path("missing")), "");
+    EXPECT_EQ(TC_FileUtil::getFileSize(path("missing")), -1);
+    EXPECT_EQ(TC_FileUtil::getFileSize(root_), -1);  // a directory has no file size
+    write("bytes.bin", "shorter");
+    EXPECT_EQ(TC_FileUtil::readAll(path("bytes.bin")), "shorter");
+}
+
+TEST_F(TC_FileUtilTest, WriteIntoMissingDirectoryFailsAndCreatesNothing) {
+    EXPECT_NE(TC_FileUtil::writeAll(path("nodir/file"), "x"), 0);
+    EXPECT_FALSE(present("nodir"));
+}
+
+TEST_F(TC_FileUtilTest, ExistsByKind) {
+    write("file");
+    EXPECT_TRUE(TC_FileUtil::exists(path("file"), TC_FileUtil::kRegularFileMask));
+    EXPECT_FALSE(TC_FileUtil::exists(path("file"), TC_FileUtil::kDirectoryMask));
+    EXPECT_TRUE(TC_FileUtil::exists(root_, TC_FileUtil::kDirectoryMask));
+    EXPECT_FALSE(TC_FileUtil::exists(root_, TC_FileUtil::kRegularFileMask));
+    EXPECT_FALSE(TC_FileUtil::exists(path("missing"), TC_FileUtil::kDirectoryMask));
+}
+
+TEST_F(TC_FileUtilTest, MakeDirAndMakeDirs) {
+    EXPECT_TRUE(TC_FileUtil::makeDir(path("one")));
+    EXPECT_TRUE(TC_FileUtil::makeDir(path("one")));  // already there
+    write("plain");
+    EXPECT_FALSE(TC_FileUtil::makeDir(path("plain")));
+
+    EXPECT_TRUE(TC_FileUtil::makeDirs(path("logs/2024/01")));
+    EXPECT_TRUE(TC_FileUtil::exists(path("logs/2024/01"), TC_FileUtil::kDirectoryMask));
+    EXPECT_TRUE(TC_FileUtil::makeDirs(path("logs//2024/./01/")));
+
+    // A regular file in the way ends the call before the last level.
+    EXPECT_FALSE(TC_FileUtil::makeDirs(path("plain/sub/leaf")));
+    EXPECT_FALSE(present("plain/sub"));
+}
+
+TEST_F(TC_FileUtilTest, ListDirectoryRecursiveListsADirectoryBeforeItsEntries) {
+    ASSERT_TRUE(TC_FileUtil::makeDirs(path("d/e")));
+    write("d/e/f");
+    write("g");
+    std::vector<std::string> listed{"kept"};
+    TC_FileUtil::listDirectory(root_ + "/", listed, true);
+    ASSERT_EQ(listed.size(), 5u);
+    EXPECT_EQ(listed[0], "kept");  // the vector is appended to, never cleared
+    auto position = [&listed](const std::string& p) {
+        return std::find(listed.begin(), listed.end(), p) - listed.begin();
+    };
+    EXPECT_LT(position(path("d")), position(path("d/e")));
+    EXPECT_LT(position(path("d/e")), position(path("d/e/f")));
+    EXPECT_LT(position(path("g")), 5);
+
+    std::vector<std::string> flat;
+    TC_FileUtil::listDirectory(root_, flat, false);
+    EXPECT_EQ(flat.size(), 2u);
+
+    std::vector<std::string> none;
+    TC_FileUtil::listDirectory(path("missing"), none, true);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(TC_FileUtilTest, RemovePathRemovesNestedTrees) {
+    ASSERT_TRUE(TC_FileUtil::makeDirs(path("tree/a/b")));
+    write("tree/a/b/leaf");
+    write("tree/top");
+    EXPECT_EQ(TC_FileUtil::removePath(path("tree"), false), -1);  // not empty
+    EXPECT_TRUE(present("tree/top"));
+    EXPECT_EQ(TC_FileUtil::removePath(path("tree"), true), 0);
+    EXPECT_FALSE(present("tree"));
+    EXPECT_EQ(TC_FileUtil::removePath(path("tree"), true), -1);  // already gone
+    write("single");
+    EXPECT_EQ(TC_FileUtil::removePath(path("single"), false), 0);
+    EXPECT_FALSE(present("single"));
+}
+
+TEST_F(TC_FileUtilTest, SymbolicLinksAreNeverFollowed) {
+    ASSERT_TRUE(TC_FileUtil::makeDirs(path("outside")));
+    write("outside/precious");
+    ASSERT_TRUE(TC_FileUtil::makeDirs(path("victim")));
+    ASSERT_EQ(::symlink(path("outside").c_str(), path("victim/link").c_str()), 0);
+
+    std::vector<std::string> listed;
+    TC_FileUtil::listDirectory(path("victim"), listed, true);
+    EXPECT_EQ(listed, std::vector<std::string>{path("victim/link")});
+
+    EXPECT_EQ(TC_FileUtil::removePath(path("victim"), true), 0);
+    EXPECT_FALSE(present("victim"));
+    EXPECT_TRUE(present("outside/precious"));
+
+    // A link given directly is removed as a link.
+    ASSERT_EQ(::symlink(path("outside").c_str(), path("direct").c_str()), 0);
+    EXPECT_EQ(TC_FileUtil::removePath(path("direct"), true), 0);
+    EXPECT_TRUE(present("outside/precious"));
+}
+
+// The root is removed neither recursively nor plainly. The recursive call runs in a child
+// process jailed (chroot) in the temporary directory, so a missing guard could only empty that.
+TEST_F(TC_FileUtilTest, TheRootIsNeverRemoved) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the jail needs root";
+    write("survivor");
+    EXPECT_EXIT(
+        {
+            if (::chroot(root_.c_str()) != 0 || ::chdir("/") != 0) std::_Exit(2);
+            const bool refused = TC_FileUtil::removePath("/", true) == -1 &&
+                                 TC_FileUtil::removePath("/tmp/../..", true) == -1 &&
+                                 TC_FileUtil::removePath("//", false) == -1;
+            std::_Exit(refused ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(present("survivor"));
+}
+
+}  // namespace
