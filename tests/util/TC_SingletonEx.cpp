@@ -46,6 +46,8 @@ TEST(TC_SingletonEx, ResetWithoutOtherHoldersDestroysTheOldAtOnce) {
 }
 
 TEST(TC_SingletonEx, ConcurrentReadersAndResetsEachGetALiveInstance) {
+    // Each test runs in its own process: create the instance first so that every reset replaces one.
+    Replaceable::getInstance();
     std::atomic<bool> stop{false};
     std::vector<std::thread> readers;
     for (int i = 0; i < 4; ++i) {
