@@ -9,3 +9,8 @@ if(KOLVEX3_TSAN)
   add_compile_options(${KOLVEX3_SANITIZER_FLAGS})
   add_link_options(${KOLVEX3_SANITIZER_FLAGS})
 endif()
+if(KOLVEX3_FUZZ)
+  # Coverage instrumentation for every object, so that libFuzzer is guided by the library's code
+  # and not only by what the target compiles itself.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -1,0 +1,618 @@
+#include "codec/TteReader.h"
+
+#include <cstring>
+
+#include "codec/TteByteOrder.h"
+#include "codec/TteCompressedNumber.h"
+
+namespace sdkzif
+{
+
+namespace
+{
+
+// Reported lengths and counts are printed through %u / %d as 32-bit numbers.
+uint32_t low32(uint64_t value)
+{
+    return static_cast<uint32_t>(value);
+}
+
+int32_t asSigned32(uint32_t value)
+{
+    return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+TteReader::TteReader(const char* data, uint64_t length) : data_(data), length_(length) {}
+
+// ---- failures ------------------------------------------------------------------------------
+
+void TteReader::throwOverrun() const
+{
+    throw TteDecodeException(
+        formatTteMessage(kTteShortMessageLength, "buffer overflow when peekBuf, over %u.", low32(length_)));
+}
+
+void TteReader::throwRequired(uint8_t tag) const
+{
+    throw TteDecodeRequireNotExist(formatTteMessage(kTteShortMessageLength, "require field not exist, tag: %d", tag));
+}
+
+void TteReader::throwStructMismatch(uint8_t tag, const TteHead& head) const
+{
+    throw TteDecodeMismatch(formatTteMessage(kTteShortMessageLength,
+                                             "read 'struct' type mismatch, tag: %d, get type: %d, headTag: %d.", tag,
+                                             head.type, head.tag));
+}
+
+void TteReader::throwVectorMismatch(uint8_t tag, const TteHead& head) const
+{
+    throw TteDecodeMismatch(
+        formatTteMessage(kTteShortMessageLength, "read 'vector' type mismatch, tag: %d, get type: %d.", tag, head.type));
+}
+
+void TteReader::throwVectorSize(uint8_t tag, uint32_t count, const TteHead& head) const
+{
+    throw TteDecodeInvalidValue(formatTteMessage(kTteLongMessageLength,
+                                                 "invalid size, tag: %d, type: %d, size: %d, headTag: %d", tag,
+                                                 TteType::List, asSigned32(count), head.tag));
+}
+
+void TteReader::throwMapMismatch(uint8_t tag, const TteHead& head) const
+{
+    throw TteDecodeMismatch(
+        formatTteMessage(kTteShortMessageLength, "read 'map' type mismatch, tag: %d, get type: %d.", tag, head.type));
+}
+
+void TteReader::throwMapSize(uint8_t tag, uint32_t count, const TteHead& head) const
+{
+    throw TteDecodeInvalidValue(formatTteMessage(kTteLongMessageLength, "invalid map, tag: %d, size: %d, headTag: %d",
+                                                 tag, asSigned32(count), head.tag));
+}
+
+// ---- nesting -------------------------------------------------------------------------------
+
+TteReader::NestingGuard::NestingGuard(TteReader& reader) : reader_(reader)
+{
+    if (reader_.nestingDepth_ >= kTteMaxNestingDepth)
+    {
+        throw TteDecodeException(
+            formatTteMessage(kTteShortMessageLength, "nesting deeper than %u levels.", kTteMaxNestingDepth));
+    }
+    ++reader_.nestingDepth_;
+}
+
+TteReader::NestingGuard::~NestingGuard()
+{
+    --reader_.nestingDepth_;
+}
+
+// ---- raw bytes -----------------------------------------------------------------------------
+
+
+void TteReader::peekBuf(void* destination, uint64_t count, uint64_t offset) const
+{
+    if (count > length_ || offset > length_ || position_ + offset + count > length_)
+    {
+        throwOverrun();
+    }
+    if (count != 0)
+    {
+        std::memcpy(destination, data_ + position_ + offset, count);
+    }
+}
+
+void TteReader::readBuf(void* destination, uint64_t count)
+{
+    if (count > length_ || position_ + count > length_)
+    {
+        throw TteDecodeException(
+            formatTteMessage(kTteShortMessageLength, "buffer overflow when skip, over %u.", low32(length_)));
+    }
+    if (count != 0)
+    {
+        std::memcpy(destination, data_ + position_, count);
+    }
+    position_ += count;
+}
+
+// ---- heads and skipping --------------------------------------------------------------------
+
+
+bool TteReader::searchField(uint8_t tag, TteHead& head)
+{
+    try
+    {
+        while (position_ < length_)
+        {
+            const TteHead next = peekHead();
+            if (next.type == TteType::StructEnd || next.tag > tag)
+            {
+                return false;
+            }
+            position_ += next.size;
+            if (next.tag == tag)
+            {
+                head = next;
+                return true;
+            }
+            skipField(next.type);
+        }
+        return false;
+    }
+    catch (const TteDecodeException&)
+    {
+        // A lower field that cannot be stepped over ends the search: the wanted field is absent.
+        return false;
+    }
+}
+
+void TteReader::skipField(uint8_t type)
+{
+    switch (type)
+    {
+    case TteType::Int8:
+        skipBytes(1);
+        return;
+    case TteType::Int16:
+        skipBytes(2);
+        return;
+    case TteType::Int32:
+    case TteType::Float:
+        skipBytes(4);
+        return;
+    case TteType::Int64:
+    case TteType::Double:
+        skipBytes(8);
+        return;
+    case TteType::ShortString:
+        skipBytes(1 + static_cast<uint64_t>(bytesAt(1)[0]));
+        return;
+    case TteType::LongString:
+        skipBytes(4 + static_cast<uint64_t>(TteByteOrder::load32(bytesAt(4))));
+        return;
+    case TteType::Map:
+    {
+        NestingGuard nesting(*this);
+        int32_t count = 0;
+        read(count, 0, true);
+        for (int64_t index = 0; index < 2 * static_cast<int64_t>(count); ++index)
+        {
+            skipOneField();
+        }
+        return;
+    }
+    case TteType::List:
+    {
+        NestingGuard nesting(*this);
+        int32_t count = 0;
+        read(count, 0, true);
+        for (int32_t index = 0; index < count; ++index)
+        {
+            skipOneField();
+        }
+        return;
+    }
+    case TteType::StructBegin:
+    {
+        NestingGuard nesting(*this);
+        skipToStructEnd();
+        return;
+    }
+    case TteType::StructEnd:
+    case TteType::Zero:
+        return;
+    case TteType::SimpleList:
+    {
+        const TteHead inner = peekHead();
+        position_ += inner.size;
+        if (inner.type != TteType::Int8)
+        {
+            throw TteDecodeMismatch(formatTteMessage(kTteShortMessageLength,
+                                                     "skipField with invalid type, type value: %d, %d, headTag: %d.",
+                                                     TteType::SimpleList, inner.type, inner.tag));
+        }
+        int32_t count = 0;
+        read(count, 0, true);
+        if (count < 0)
+        {
+            // A backward move could loop forever over the same bytes.
+            throw TteDecodeInvalidValue(
+                formatTteMessage(kTteShortMessageLength, "invalid simple list size when skip, size: %d.", count));
+        }
+        skipBytes(static_cast<uint64_t>(count));
+        return;
+    }
+    case TteType::Compressed:
+        skipBytes(1 + static_cast<uint64_t>(bytesAt(1)[0] & 0x0F));
+        return;
+    default:
+        throw TteDecodeMismatch(
+            formatTteMessage(kTteShortMessageLength, "skipField with invalid type, type value:%d.", type));
+    }
+}
+
+void TteReader::skipOneField()
+{
+    const TteHead head = peekHead();
+    position_ += head.size;
+    skipField(head.type);
+}
+
+void TteReader::skipToStructEnd()
+{
+    for (;;)
+    {
+        const TteHead head = peekHead();
+        position_ += head.size;
+        skipField(head.type);
+        if (head.type == TteType::StructEnd)
+        {
+            return;
+        }
+    }
+}
+
+// ---- scalars -------------------------------------------------------------------------------
+
+void TteReader::read(char& value, uint8_t tag, bool required)
+{
+    TteHead head;
+    if (!searchField(tag, head))
+    {
+        if (required)
+        {
+            throw TteDecodeRequireNotExist(
+                formatTteMessage(kTteShortMessageLength, "require field not exist, tag: %d.", tag));
+        }
+        return;
+    }
+    switch (head.type)
+    {
+    case TteType::Int8:
+        value = static_cast<char>(bytesAt(1)[0]);
+        position_ += 1;
+        return;
+    case TteType::Zero:
+        value = 0;
+        return;
+    default:
+        throw TteDecodeMismatch(formatTteMessage(kTteShortMessageLength,
+                                                 "read 'Char' type mismatch, tag: %d, headTag: %d, get type: %d.", tag,
+                                                 head.tag, head.type));
+    }
+}
+
+void TteReader::read(int32_t& value, uint8_t tag, bool required)
+{
+    TteHead head;
+    if (!searchField(tag, head))
+    {
+        if (required)
+        {
+            // The head type and tag slots show the search's initial 1 and 1 on the absent path.
+            throw TteDecodeRequireNotExist(formatTteMessage(
+                kTteShortMessageLength, "require field not exist, tag: %d headType: %d, headTag: %d", tag, 1, 1));
+        }
+        return;
+    }
+    switch (head.type)
+    {
+    case TteType::Int8:
+        value = static_cast<int8_t>(bytesAt(1)[0]);
+        position_ += 1;
+        return;
+    case TteType::Int16:
+        value = static_cast<int16_t>(TteByteOrder::load16(bytesAt(2)));
+        position_ += 2;
+        return;
+    case TteType::Int32:
+        value = static_cast<int32_t>(TteByteOrder::load32(bytesAt(4)));
+        position_ += 4;
+        return;
+    case TteType::Zero:
+        value = 0;
+        return;
+    default:
+        throw TteDecodeMismatch(formatTteMessage(
+            kTteShortMessageLength, "read 'Int32' type mismatch, tag: %d, get type: %d.", tag, head.type));
+    }
+}
+
+void TteReader::read(int64_t& value, uint8_t tag, bool required)
+{
+    TteHead head;
+    if (!searchField(tag, head))
+    {
+        if (required)
+        {
+            throwRequired(tag);
+        }
+        return;
+    }
+    switch (head.type)
+    {
+    case TteType::Int8:
+        value = static_cast<int8_t>(bytesAt(1)[0]);
+        position_ += 1;
+        return;
+    case TteType::Int16:
+        value = static_cast<int16_t>(TteByteOrder::load16(bytesAt(2)));
+        position_ += 2;
+        return;
+    case TteType::Int32:
+        value = static_cast<int32_t>(TteByteOrder::load32(bytesAt(4)));
+        position_ += 4;
+        return;
+    case TteType::Int64:
+        value = static_cast<int64_t>(TteByteOrder::load64(bytesAt(8)));
+        position_ += 8;
+        return;
+    case TteType::Zero:
+        value = 0;
+        return;
+    default:
+        throw TteDecodeMismatch(formatTteMessage(kTteShortMessageLength,
+                                                 "read 'Int64' type mismatch, tag: %d, headTag: %d, get type: %d.", tag,
+                                                 head.tag, head.type));
+    }
+}
+
+void TteReader::read(float& value, uint8_t tag, bool required)
+{
+    TteHead head;
+    if (!searchField(tag, head))
+    {
+        if (required)
+        {
+            throwRequired(tag);
+        }
+        return;
+    }
+    switch (head.type)
+    {
+    case TteType::Float:
+        value = TteByteOrder::floatFromBits(TteByteOrder::load32(bytesAt(4)));
+        position_ += 4;
+        return;
+    case TteType::Zero:
+        value = 0;
+        return;
+    case TteType::Compressed:
+        readFloatCompress(value, tag);
+        return;
+    default:
+        throw TteDecodeMismatch(formatTteMessage(kTteShortMessageLength,
+                                                 "read 'Float' type mismatch, tag: %d, get type: %d, headTag: %d.", tag,
+                                                 head.type, head.tag));
+    }
+}
+
+void TteReader::read(double& value, uint8_t tag, bool required)
+{
+    TteHead head;
+    if (!searchField(tag, head))
+    {
+        if (required)
+        {
+            throwRequired(tag);
+        }
+        return;
+    }
+    switch (head.type)
+    {
+    case TteType::Float:
+        value = TteByteOrder::floatFromBits(TteByteOrder::load32(bytesAt(4)));
+        position_ += 4;
+        return;
+    case TteType::Double:
+        value = TteByteOrder::doubleFromBits(TteByteOrder::load64(bytesAt(8)));
+        position_ += 8;
+        return;
+    case TteType::Zero:
+        value = 0;
+        return;
+    case TteType::Compressed:
+        readDoubleCompress(value, tag);
+        return;
+    default:
+        // The slot labelled headType carries the head's tag.
+        throw TteDecodeMismatch(formatTteMessage(kTteShortMessageLength,
+                                                 "read 'Double' type mismatch, tag: %d, get type: %d, headType: %d.",
+                                                 tag, head.type, head.tag));
+    }
+}
+
+// ---- strings and byte blocks ---------------------------------------------------------------
+
+void TteReader::read(std::string& value, uint8_t tag, bool required)
+{
+    TteHead head;
+    if (!searchField(tag, head))
+    {
+        if (required)
+        {
+            throwRequired(tag);
+        }
+        return;
+    }
+    uint64_t size = 0;
+    if (head.type == TteType::ShortString)
+    {
+        size = bytesAt(1)[0];
+        position_ += 1;
+    }
+    else if (head.type == TteType::LongString)
+    {
+        const uint32_t announced = TteByteOrder::load32(bytesAt(4));
+        position_ += 4;
+        if (announced > kTteMaxStringLength)
+        {
+            throw TteDecodeInvalidValue(formatTteMessage(kTteLongMessageLength,
+                                                         "invalid string size, tag: %d, size: %d, headTag: %d", tag,
+                                                         asSigned32(announced), head.tag));
+        }
+        size = announced;
+    }
+    else
+    {
+        throw TteDecodeMismatch(formatTteMessage(kTteShortMessageLength,
+                                                 "read 'string' type mismatch, tag: %d, get type: %d.", tag, head.type));
+    }
+    const unsigned char* bytes = bytesAt(size);
+    value.assign(reinterpret_cast<const char*>(bytes), size);
+    position_ += size;
+}
+
+void TteReader::read(std::vector<char>& value, uint8_t tag, bool required)
+{
+    TteHead head;
+    if (!searchField(tag, head))
+    {
+        if (required)
+        {
+            throw TteDecodeRequireNotExist(formatTteMessage(kTteLongMessageLength, "require field not exist, tag: %d", tag));
+        }
+        return;
+    }
+    if (head.type == TteType::List)
+    {
+        // A byte block sent as a list of Char fields.
+        int64_t announced = 0;
+        read(announced, 0, true);
+        const uint32_t count = low32(static_cast<uint64_t>(announced));
+        if (count > length_)
+        {
+            throw TteDecodeInvalidValue(formatTteMessage(kTteLongMessageLength, "invalid size, tag: %d, type: %d, size: %d",
+                                                         tag, TteType::List, asSigned32(count)));
+        }
+        value.resize(count);
+        for (uint32_t index = 0; index < count; ++index)
+        {
+            read(value[index], 0, true);
+        }
+        return;
+    }
+    if (head.type != TteType::SimpleList)
+    {
+        throw TteDecodeMismatch(
+            formatTteMessage(kTteLongMessageLength, "type mismatch, tag: %d, type: %d", tag, head.type));
+    }
+    const TteHead inner = peekHead();
+    position_ += inner.size;
+    if (inner.type != TteType::Int8)
+    {
+        throw TteDecodeMismatch(formatTteMessage(kTteLongMessageLength,
+                                                 "type mismatch, tag: %d, type: %d, %d, headTag: %d, hheadTag: %d", tag,
+                                                 TteType::SimpleList, inner.type, head.tag, inner.tag));
+    }
+    int64_t announced = 0;
+    read(announced, 0, true);
+    const uint32_t size = low32(static_cast<uint64_t>(announced));
+    if (size > length_)
+    {
+        throw TteDecodeInvalidValue(formatTteMessage(kTteLongMessageLength, "invalid size, tag: %d, type: %d, %d, size: %d",
+                                                     tag, TteType::SimpleList, 0, asSigned32(size)));
+    }
+    value.resize(size);
+    readBuf(value.data(), size);
+}
+
+// ---- compressed numbers --------------------------------------------------------------------
+
+void TteReader::readCompressedInteger(uint8_t tag, int64_t& scaled, uint8_t& precision)
+{
+    const uint8_t descriptor = bytesAt(1)[0];
+    position_ += 1;
+    precision = static_cast<uint8_t>(descriptor >> 4);
+    const uint8_t length = descriptor & 0x0F;
+    switch (length)
+    {
+    case 0:
+        scaled = 0;
+        break;
+    case 1:
+        scaled = static_cast<int8_t>(bytesAt(1)[0]);
+        break;
+    case 2:
+        scaled = static_cast<int16_t>(TteByteOrder::load16(bytesAt(2)));
+        break;
+    case 4:
+        scaled = static_cast<int32_t>(TteByteOrder::load32(bytesAt(4)));
+        break;
+    case 8:
+        scaled = static_cast<int64_t>(TteByteOrder::load64(bytesAt(8)));
+        break;
+    default:
+        throw TteDecodeMismatch(formatTteMessage(
+            kTteUncutMessageLength, "readDoubleCompress error, wrong long-length! Tag: %d, precision: %d, long-length: %d.",
+            tag, precision, length));
+    }
+    position_ += length;
+}
+
+void TteReader::readDoubleCompress(double& value, uint8_t tag)
+{
+    int64_t scaled = 0;
+    uint8_t precision = 0;
+    readCompressedInteger(tag, scaled, precision);
+    value = static_cast<double>(scaled) / static_cast<double>(TteCompressedNumber::kPowersOfTen[precision]);
+    if (static_cast<int8_t>(precision) > precision_)
+    {
+        precision_ = static_cast<int8_t>(precision);
+    }
+}
+
+void TteReader::readFloatCompress(float& value, uint8_t tag)
+{
+    int64_t scaled = 0;
+    uint8_t precision = 0;
+    readCompressedInteger(tag, scaled, precision);
+    value = static_cast<float>(static_cast<double>(scaled)) /
+            static_cast<float>(TteCompressedNumber::kPowersOfTen[precision]);
+    if (static_cast<int8_t>(precision) > precision_)
+    {
+        precision_ = static_cast<int8_t>(precision);
+    }
+}
+
+// ---- containers ----------------------------------------------------------------------------
+
+uint32_t TteReader::readContainerCount()
+{
+    int64_t announced = 0;
+    read(announced, 0, true);
+    // Only the low 32 bits count, taken as unsigned.
+    return low32(static_cast<uint64_t>(announced));
+}
+
+// ---- precision -----------------------------------------------------------------------------
+
+void TteReader::pushPrecision()
+{
+    precisionStack_.push(precision_);
+}
+
+void TteReader::popPrecision()
+{
+    // An unbalanced pop (never done by a record bracket) falls back to "no precision".
+    if (!precisionStack_.pop(precision_))
+    {
+        precision_ = static_cast<int8_t>(kTteNoPrecision);
+    }
+}
+
+void TteReader::beginRecord()
+{
+    pushPrecision();
+    precision_ = static_cast<int8_t>(kTteNoPrecision);
+}
+
+void TteReader::endRecord(uint8_t& recordPrecision)
+{
+    recordPrecision = static_cast<uint8_t>(precision_);
+    popPrecision();
+}
+
+}  // namespace sdkzif

@@ -1,0 +1,11 @@
+#include "codec/TteStructBase.h"
+
+namespace sdkzif
+{
+
+std::string TteStructBase::getClassName() const
+{
+    return "zif::TteStructBase";
+}
+
+}  // namespace sdkzif
