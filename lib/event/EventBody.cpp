@@ -1,0 +1,40 @@
+#include "event/EventBody.h"
+
+#include <string>
+
+#include "codec/TteException.h"
+
+namespace ryn {
+
+namespace {
+constexpr uint8_t kIdTag = 0;
+constexpr uint8_t kBasePartTag = 1;
+constexpr uint8_t kPayloadTag = 2;
+}  // namespace
+
+std::vector<char> EventBody::encode(int32_t eventId, const std::vector<char>& basePart,
+                                    const std::vector<char>& payload) {
+    sdkzif::TteWriter writer;
+    writer.write(eventId, kIdTag);
+    writer.write(basePart, kBasePartTag);
+    writer.write(payload, kPayloadTag);
+    return writer.toBytes();
+}
+
+EventBody::Fields EventBody::read(const char* data, size_t length) {
+    sdkzif::TteReader reader(data, length);
+    Fields fields;
+    reader.read(fields.eventId, kIdTag, true);
+    reader.read(fields.basePart, kBasePartTag, true);
+    reader.read(fields.payload, kPayloadTag, true);
+    return fields;
+}
+
+void EventBody::checkIds(int32_t bodyId, int32_t headerId, int32_t eventId) {
+    if (bodyId == eventId && headerId == eventId) return;
+    throw sdkzif::TteDecodeInvalidValue("event body of another event: body id " + std::to_string(bodyId) +
+                                        ", header id " + std::to_string(headerId) + ", event id " +
+                                        std::to_string(eventId));
+}
+
+}  // namespace ryn
