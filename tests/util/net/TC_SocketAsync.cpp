@@ -1,0 +1,248 @@
+// The asynchronous connections of the I/O core against a loopback peer: connect, send and
+// receive, the five failure codes, reconnects, removal and frame sizes up to 1 MB.
+#include "util/net/TC_SocketAsync.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "peers/LoopbackPeer.h"
+#include "support/RecordingSocketCallback.h"
+#include "util/net/TC_SocketAsyncCore.h"
+
+using kolvex3test::LoopbackPeer;
+using kolvex3test::RecordingSocketCallback;
+using sdkzif::TC_NetWorkBuffer;
+using sdkzif::TC_SocketAsync;
+using sdkzif::TC_SocketAsyncCore;
+using sdkzif::TC_SocketAsyncPtr;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto WAIT = 5s;
+
+TC_NetWorkBuffer::PACKET_TYPE cutFrame(TC_NetWorkBuffer& buffer, std::string& out) {
+    return buffer.parseLengthPrefixedPacket(out, 5, 1048576000);
+}
+
+class TC_SocketAsyncTest : public ::testing::Test {
+protected:
+    void SetUp() override { core()->setReconnectInterval(200); }
+
+    void TearDown() override {
+        for (const TC_SocketAsyncPtr& connection : _connections) {
+            core()->removeSocketAsync(connection);
+        }
+    }
+
+    static TC_SocketAsyncCore* core() { return TC_SocketAsyncCore::getInstance(); }
+
+    TC_SocketAsyncPtr connectionTo(uint16_t port, const sdkzif::TC_AutoPtr<RecordingSocketCallback>& callback) {
+        TC_SocketAsyncPtr connection =
+            core()->createSocketAsync(sdkzif::TC_EndPoint("127.0.0.1", port), callback, &cutFrame);
+        _connections.push_back(connection);
+        return connection;
+    }
+
+    static std::string codes(const std::vector<RecordingSocketCallback::Failure>& failures) {
+        std::string text;
+        for (const auto& failure : failures) {
+            text += std::to_string(failure.code) + " ";
+        }
+        return text;
+    }
+
+    LoopbackPeer _peer;
+    sdkzif::TC_AutoPtr<RecordingSocketCallback> _callback{new RecordingSocketCallback()};
+    std::vector<TC_SocketAsyncPtr> _connections;
+};
+
+}  // namespace
+
+TEST_F(TC_SocketAsyncTest, ConnectsSendsAndReceivesInOrder) {
+    TC_SocketAsyncPtr connection = connectionTo(_peer.port(), _callback);
+    EXPECT_FALSE(connection->isConnected());
+    // Sent before the connect completes: queued, and written right after onConnected, ahead of
+    // what onConnected itself sends and of what is sent later.
+    _callback->setOnConnected([&] { connection->send(LoopbackPeer::frame("from onConnected")); });
+    connection->send("");  // nothing at all
+    connection->send(LoopbackPeer::frame("first"));
+    connection->send(LoopbackPeer::frame("second"));
+    ASSERT_TRUE(_callback->waitForConnected(1, WAIT));
+    connection->send(LoopbackPeer::frame("third"));
+    ASSERT_TRUE(_peer.waitForFrames(4, WAIT));
+    EXPECT_EQ((std::vector<std::string>{"first", "second", "from onConnected", "third"}), _peer.receivedFrames());
+    EXPECT_TRUE(connection->isConnected());
+    EXPECT_EQ(1, _peer.acceptedCount());
+
+    _peer.sendRaw(0, LoopbackPeer::frame("reply 1") + LoopbackPeer::frame("reply 2"));
+    ASSERT_TRUE(_callback->waitForPackets(2, WAIT));
+    EXPECT_EQ((std::vector<std::string>{"reply 1", "reply 2"}), _callback->packets());
+    EXPECT_EQ("127.0.0.1", connection->getHost());
+    EXPECT_EQ(_peer.port(), connection->getPort());
+}
+
+TEST_F(TC_SocketAsyncTest, RefusedConnectFailsWithCode2AndIsRetried) {
+    _peer.refuseConnections();
+    std::this_thread::sleep_for(50ms);
+    TC_SocketAsyncPtr connection = connectionTo(_peer.port(), _callback);
+    connection->connect();
+    ASSERT_TRUE(_callback->waitForFailures(1, WAIT));
+    EXPECT_EQ(TC_SocketAsync::FAILED_CONNECT, _callback->failures()[0].code);
+    EXPECT_EQ("close", _callback->calls().at(0));  // the close comes before the failure
+    // The sweep keeps trying; once the peer listens again the connection comes up.
+    ASSERT_TRUE(_callback->waitForFailures(2, WAIT));
+    _peer.acceptConnections();
+    ASSERT_TRUE(_callback->waitForConnected(1, WAIT));
+    EXPECT_TRUE(connection->isConnected());
+}
+
+TEST_F(TC_SocketAsyncTest, ResetByThePeerFailsWithCode1) {
+    TC_SocketAsyncPtr connection = connectionTo(_peer.port(), _callback);
+    connection->connect();
+    ASSERT_TRUE(_callback->waitForConnected(1, WAIT));
+    _peer.resetClient(0);
+    ASSERT_TRUE(_callback->waitForFailures(1, WAIT));
+    EXPECT_EQ(TC_SocketAsync::FAILED_IO, _callback->failures()[0].code) << _callback->failures()[0].text;
+    EXPECT_EQ((std::vector<std::string>{"connected", "close", "failed 1"}), _callback->calls());
+    EXPECT_FALSE(connection->isConnected());
+}
+
+TEST_F(TC_SocketAsyncTest, OrderlyCloseByThePeerFailsWithCode4AndReconnects) {
+    TC_SocketAsyncPtr connection = connectionTo(_peer.port(), _callback);
+    connection->connect();
+    ASSERT_TRUE(_callback->waitForConnected(1, WAIT));
+    _peer.closeClient(0);
+    ASSERT_TRUE(_callback->waitForFailures(1, WAIT));
+    EXPECT_EQ(TC_SocketAsync::FAILED_PEER_CLOSED, _callback->failures()[0].code) << _callback->failures()[0].text;
+    ASSERT_TRUE(_callback->waitForConnected(2, WAIT));
+    EXPECT_TRUE(_peer.waitForAccepted(2, WAIT));
+    EXPECT_EQ((std::vector<std::string>{"connected", "close", "failed 4", "connected"}), _callback->calls());
+}
+
+TEST_F(TC_SocketAsyncTest, InvalidLengthFailsWithCode3AfterTheGoodPacketsBeforeIt) {
+    TC_SocketAsyncPtr connection = connectionTo(_peer.port(), _callback);
+    connection->connect();
+    ASSERT_TRUE(_callback->waitForConnected(1, WAIT));
+    _peer.sendRaw(0, LoopbackPeer::frame("one") + LoopbackPeer::frame("two") + std::string("\0\0\0\x04", 4));
+    ASSERT_TRUE(_callback->waitForFailures(1, WAIT));
+    EXPECT_EQ(TC_SocketAsync::FAILED_PROTOCOL, _callback->failures()[0].code);
+    EXPECT_EQ("protocol parse error.", _callback->failures()[0].text);
+    EXPECT_EQ((std::vector<std::string>{"connected", "packet one", "packet two", "close", "failed 3"}),
+              _callback->calls());
+    // Closed by the client, then connected again by the sweep.
+    ASSERT_TRUE(_callback->waitForConnected(2, WAIT));
+    EXPECT_TRUE(_peer.waitForAccepted(2, WAIT));
+}
+
+TEST_F(TC_SocketAsyncTest, FramesArriveWholeWhateverTheirSizeAndSlicing) {
+    TC_SocketAsyncPtr connection = connectionTo(_peer.port(), _callback);
+    _peer.setFrameHandler([this](LoopbackPeer::ClientId client, const std::string& body) {
+        _peer.sendFrame(client, body);  // echo
+    });
+    const std::vector<std::size_t> sizes = {64, 1024, 8188, 8189, 65536, 1 << 20};
+    std::vector<std::string> bodies;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        std::string body(sizes[i], '\0');
+        for (std::size_t j = 0; j < body.size(); ++j) {
+            body[j] = static_cast<char>((j * 131 + i) & 0xFF);
+        }
+        bodies.push_back(body);
+        connection->send(LoopbackPeer::frame(body));
+    }
+    ASSERT_TRUE(_callback->waitForPackets(bodies.size(), WAIT));
+    EXPECT_EQ(bodies, _peer.receivedFrames());
+    EXPECT_EQ(bodies, _callback->packets());
+
+    // A frame written one byte at a time still arrives as one packet.
+    _peer.sendBytewise(0, LoopbackPeer::frame("slowly"), 1ms);
+    ASSERT_TRUE(_callback->waitForPackets(bodies.size() + 1, WAIT));
+    EXPECT_EQ("slowly", _callback->packets().back());
+    EXPECT_TRUE(_callback->failures().empty());
+}
+
+TEST_F(TC_SocketAsyncTest, SendWhileClosedAsksForAtMostOneConnectPerInterval) {
+    core()->setReconnectInterval(60000);  // no sweep during the test
+    _peer.refuseConnections();
+    std::this_thread::sleep_for(50ms);
+    TC_SocketAsyncPtr connection = connectionTo(_peer.port(), _callback);
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 100; ++i) {
+        connection->send(LoopbackPeer::frame("waiting"));
+    }
+    ASSERT_TRUE(_callback->waitForFailures(1, WAIT));
+    std::this_thread::sleep_for(300ms);
+    const std::string logged = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(1u, _callback->failures().size()) << codes(_callback->failures());
+    // The failed connect's close dropped what was queued, and said so.
+    EXPECT_NE(std::string::npos, logged.find("dropped 100 queued sends: connection closed")) << logged;
+}
+
+TEST_F(TC_SocketAsyncTest, ReconnectClosesWithCallbacksAndConnectsAgain) {
+    TC_SocketAsyncPtr connection = connectionTo(_peer.port(), _callback);
+    connection->connect();
+    ASSERT_TRUE(_callback->waitForConnected(1, WAIT));
+    connection->reconnect();
+    ASSERT_TRUE(_callback->waitForConnected(2, WAIT));
+    EXPECT_EQ((std::vector<std::string>{"connected", "close", "connected"}), _callback->calls());
+    EXPECT_TRUE(_peer.waitForAccepted(2, WAIT));
+}
+
+TEST_F(TC_SocketAsyncTest, RemovedConnectionIsClosedAndNeverHeardOfAgain) {
+    TC_SocketAsyncPtr connection = connectionTo(_peer.port(), _callback);
+    connection->connect();
+    ASSERT_TRUE(_callback->waitForConnected(1, WAIT));
+    ASSERT_TRUE(_peer.waitForOpenClients(1, WAIT));
+    core()->removeSocketAsync(connection);
+    connection->send(LoopbackPeer::frame("never sent"));
+    connection->connect();
+    _connections.clear();
+    connection = nullptr;  // the last handle: the descriptor closes
+    ASSERT_TRUE(_peer.waitForOpenClients(0, WAIT));
+    std::this_thread::sleep_for(500ms);  // more than two sweeps
+    EXPECT_EQ(1, _peer.acceptedCount());
+    EXPECT_EQ(0u, _peer.receivedFrameCount());
+    EXPECT_EQ((std::vector<std::string>{"connected"}), _callback->calls());
+}
+
+TEST_F(TC_SocketAsyncTest, RemovalFromItsOwnCallbackIsAllowed) {
+    TC_SocketAsyncPtr connection = connectionTo(_peer.port(), _callback);
+    TC_SocketAsync* raw = connection.get();
+    _callback->setOnConnected([raw] { TC_SocketAsyncCore::getInstance()->removeSocketAsync(raw); });
+    connection->connect();
+    ASSERT_TRUE(_callback->waitForConnected(1, WAIT));
+    _peer.closeClient(0);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ((std::vector<std::string>{"connected"}), _callback->calls());
+    EXPECT_EQ(1, _peer.acceptedCount());
+}
+
+TEST_F(TC_SocketAsyncTest, SendQueueOverItsLimitIsEmptiedAtTheNextSendAttempt) {
+    TC_SocketAsyncPtr connection = connectionTo(_peer.port(), _callback);
+    connection->connect();
+    ASSERT_TRUE(_callback->waitForConnected(1, WAIT));
+    _peer.stopReading();
+    std::this_thread::sleep_for(50ms);
+    // Fill the socket buffers of both sides so that writes block, then queue past the limit.
+    const std::string big = LoopbackPeer::frame(std::string(1 << 20, 'b'));
+    for (int i = 0; i < 64; ++i) {
+        connection->send(big);
+    }
+    std::this_thread::sleep_for(300ms);
+    const std::string small = LoopbackPeer::frame("s");
+    for (uint64_t i = 0; i <= TC_SocketAsync::SEND_QUEUE_LIMIT + 10; ++i) {
+        connection->send(small);
+    }
+    std::this_thread::sleep_for(300ms);
+    _peer.resumeReading();
+    // What was written before the queue was emptied still arrives; the small items do not.
+    std::this_thread::sleep_for(1500ms);
+    const std::size_t received = _peer.receivedFrameCount();
+    EXPECT_GT(received, 0u);
+    EXPECT_LT(received, 64u + 1000u);
+    EXPECT_TRUE(_callback->failures().empty()) << codes(_callback->failures());
+}
