@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "strategy/CSVFormat.h"
+#include "strategy/store/CSVFormat.h"
 #include "util/TC_Logger.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -2,7 +2,7 @@
 
 #include "common/ENO.h"
 #include "refdata/ToRynRefData.h"
-#include "strategy/SymbolUtil.h"
+#include "common/SymbolUtil.h"
 #include "util/TC_Logger.h"
 
 namespace ryn {

@@ -12,7 +12,7 @@
 #include "records/algo/SymbolField.h"
 #include "records/algo/SymbolFieldBin.h"
 #include "records/testing/FillEveryField.h"
-#include "strategy/CompressUtil.h"
+#include "strategy/store/CompressUtil.h"
 #include "support/RecordBytes.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "records/algo/KBar.h"
 #include "records/algo/KBarGroup.h"
 #include "records/algo/KBarList.h"
-#include "strategy/CompressUtil.h"
-#include "strategy/KBarProxy.h"
+#include "strategy/store/CompressUtil.h"
+#include "strategy/store/KBarProxy.h"
 
 namespace kbar_blobs {
 

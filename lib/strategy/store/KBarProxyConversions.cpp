@@ -1,0 +1,72 @@
+// The conversions between bar groups and their blobs (static members of ryn::KBarProxy).
+#include <utility>
+
+#include "codec/TteWriter.h"
+#include "strategy/store/BinToObj.h"
+#include "strategy/store/CompressUtil.h"
+#include "strategy/store/KBarProxy.h"
+#include "strategy/store/RecordToBin.h"
+#include "util/TC_Logger.h"
+
+namespace ryn {
+
+bool KBarProxy::transToBin(const algo::KBarGroupBin& groupBin, std::string& out) {
+    sdkzif::TteWriter writer;
+    groupBin.writeTo(writer);
+    if (!CompressUtil::lz4Compress(writer.getBuffer(), writer.getLength(), out)) {
+        KLOG_ERROR("lz4 compress file failed! size=" << writer.getLength()
+                                                     << "|barGroupBin=" << groupBin.writeToJsonString());
+        return false;
+    }
+    return true;
+}
+
+bool KBarProxy::binToBarGroupBin(const std::string& bin, algo::KBarGroupBin& out) {
+    std::string text;
+    if (!CompressUtil::lz4Uncompress(bin.data(), bin.size(), text)) {
+        KLOG_ERROR("kbar proxy uncompree failed!|bin=" << bin.size());
+        return false;
+    }
+    binToObj(text, out);
+    return true;
+}
+
+bool KBarProxy::binToBarGroup(const std::string& bin, algo::KBarGroup& out) {
+    algo::KBarGroupBin groupBin;
+    if (!binToBarGroupBin(bin, groupBin)) return false;
+    out = toBarGroup(groupBin);
+    return true;
+}
+
+algo::KBarGroupBin KBarProxy::toBarGroupBin(const algo::KBarGroup& group) {
+    algo::KBarGroupBin groupBin;
+    groupBin.symbol = group.symbol;
+    groupBin.timsSpan = group.timeSpan;
+    groupBin.data.reserve(group.bars.size());
+    for (const algo::KBar& bar : group.bars) groupBin.data.push_back(toTimeStampKBar(bar));
+    return groupBin;
+}
+
+algo::KBarGroup KBarProxy::toBarGroup(const algo::KBarGroupBin& groupBin) {
+    algo::KBarGroup group;
+    group.symbol = groupBin.symbol;
+    group.timeSpan = groupBin.timsSpan;
+    group.bars.reserve(groupBin.data.size());
+    for (const algo::TimeStampKBar& entry : groupBin.data) group.bars.push_back(toKBar(entry));
+    return group;
+}
+
+algo::TimeStampKBar KBarProxy::toTimeStampKBar(const algo::KBar& bar) {
+    algo::TimeStampKBar entry;
+    entry.timeStamp = bar.timeStop;
+    entry.binData = recordToBin(bar);
+    return entry;
+}
+
+algo::KBar KBarProxy::toKBar(const algo::TimeStampKBar& entry) {
+    algo::KBar bar;
+    binToObj(entry.binData, bar);
+    return bar;
+}
+
+}  // namespace ryn

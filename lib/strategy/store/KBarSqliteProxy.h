@@ -1,0 +1,128 @@
+#pragma once
+// The K-bar store: the bars the bar host delivered, kept on disk per trade date so that history
+// questions are answered locally.
+//
+// On disk: one SQLite file per trade date, <cache dir>/<yyyy>/<yyyymmdd>, with one table
+//   BAR (symbol TEXT, type INTEGER, data BLOB, PRIMARY KEY (symbol,type))
+// where type is the bar span in seconds and data the blob as received (an LZ4 block of an
+// algo::KBarGroupBin), or for ticks the received text turned into an encoded list of quotes.
+//
+// In memory: a read cache of decoded groups per bar key (readCache), the current day's bars fed
+// by live updates (currentDayBars, under the store mutex) and the symbols known to be stored per
+// trade date and span (savedSymbols).
+//
+// Only currentDayBars has a lock: the other operations must not run at the same time on one
+// store (the owner calls them from one thread at a time). Every operation opens its own
+// connection and closes it before returning. Symbols reach SQL only as bound parameters.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "records/algo/KBarGroup.h"
+#include "records/algo/KBarGroupBin.h"
+#include "strategy/store/CurrentDayBar.h"
+#include "strategy/store/KBarCacheEntry.h"
+#include "strategy/store/KBarStore.h"
+#include "strategy/store/SqliteHandle.h"
+
+namespace ryn {
+
+class KBarSqliteProxy : public KBarStore {
+public:
+    // Results of loadCurrentDayBar besides 0.
+    static constexpr int kNoCurrentDayEntry = 20000;
+    static constexpr int kCurrentDayOfOtherDate = 20001;
+
+    KBarSqliteProxy();
+    ~KBarSqliteProxy() override;
+
+    // Uses the directory from now on and forgets the saved-symbol index; true.
+    bool setCacheDir(const std::string& cacheDir) override;
+
+    // ---- writes ----
+
+    // Stores the list's blobs (binType 3 only; 9 otherwise). With onlyToCache, bars other than
+    // ticks go to the current day's bars instead of the disk.
+    int saveBarList(int64_t tradeDate, int32_t barType, int32_t interval, const algo::KBarList& list,
+                    bool onlyToCache) override;
+    virtual int saveBarGroup(int64_t tradeDate, const algo::KBarGroup& group);
+    virtual int saveBarGroupBin(int64_t tradeDate, const algo::KBarGroupBin& groupBin);
+    virtual int saveBarGroupOriBin(int64_t tradeDate, const std::string& symbol, int32_t barType, int32_t interval,
+                                   const std::string& blob);
+    // All blobs of the list in one transaction: 0, 11 (counts differ, a tick blob does not
+    // uncompress), 204, 205 (a row or the commit fails; nothing of the batch is stored).
+    virtual int saveBarGroupOriBinBat(int64_t tradeDate, int32_t barType, int32_t interval,
+                                      const algo::KBarList& list);
+    // Merges the list's groups into the current day's bars; no file is touched.
+    int saveBarListToTradeDayCache(int64_t tradeDate, int32_t barType, int32_t interval, const algo::KBarList& list);
+
+    // The trade date's connection with the table made, or null with `err` set: 12 when `create`
+    // is false and the file is missing, 204 when it cannot be opened, 205 when the table cannot be
+    // made (a file that is not a database). The year directory is made in any case.
+    SqliteConnection getWriteDatabase(int32_t tradeDate, int& err, bool create);
+    // <cache dir>/<first four digits>/<trade date>; makes the year directory when missing.
+    std::string getDatabasePath(int32_t tradeDate);
+
+    // ---- reads ----
+
+    int loadReverse(const algo::RefData& refData, int32_t barType, int32_t interval, int64_t endTime,
+                    uint32_t count, algo::KBarList& out) override;
+    int loadTradeDayBarSet(int32_t tradeDate, int32_t barType, int32_t interval,
+                           const std::vector<std::string>& symbols, algo::KBarList& out) override;
+    int getSymbols(int64_t tradeDate, int32_t barType, int32_t interval, std::set<std::string>& out) override;
+
+    // ---- the current day's bars ----
+
+    int updateCurrentDayBar(const algo::KBar& bar, bool isFinal) override;
+    // Drops every key's current-day bars.
+    void clearPending(int32_t tradeDate) override;
+    // Merges one bar into its key's current-day bars (see the .cpp for the rules).
+    void refreshCurrentDayBar(const algo::KBar& bar, bool isFinal);
+    // Appends to `collected`, newest first, the key's current-day bars of that trade date up to
+    // the end time until it holds `count`: 0, kNoCurrentDayEntry or kCurrentDayOfOtherDate.
+    int loadCurrentDayBar(const algo::RefData& refData, int32_t tradeDate, int32_t barType, int32_t interval,
+                          int64_t endTime, uint32_t count, std::vector<algo::KBar>& collected);
+
+    // ---- the read cache ----
+
+    // The cached group of the key and date, or an empty group. `found`, `status` are set when the
+    // date has a status (status -1 when the key has no entry); minDate and maxCount when the key
+    // has an entry.
+    const algo::KBarGroup& getDataFromCache(const std::string& key, int32_t tradeDate, bool& found, int& status,
+                                            int32_t& minDate, uint32_t& maxCount);
+    // Keeps at most getCacheDays + 1 groups for the key, dropping the oldest dates first.
+    void trimCache(const std::string& key, int32_t barType, int32_t interval);
+
+private:
+    // Index key of savedSymbols: trade date in the low 32 bits, span in the high 32 bits.
+    static uint64_t savedSymbolsKey(int64_t tradeDate, int64_t span);
+
+    // The stored data of blob i of a batch (ticks re-encoded), or 11 with `errorLine` set.
+    int rowData(int32_t barType, const std::string& blob, std::string& data) const;
+    // After a save: the saved symbols are known to be stored, and the read cache forgets what it
+    // recorded for that date, so that the next read sees the new rows.
+    void noteSaved(int32_t tradeDate, int64_t span, const std::set<std::string>& symbols);
+
+    // Takes bars of `group` newest first with timeStop <= endTime until `collected` holds count.
+    static void takeBars(const algo::KBarGroup& group, int64_t endTime, uint32_t count,
+                         std::vector<algo::KBar>& collected);
+    // Reads one date of one key from its file into the read cache (a status, and a group when
+    // one was stored); 0 or the error that ends the history read.
+    int loadDateIntoCache(const std::string& key, const std::string& symbol, int32_t date, int32_t barType,
+                          int32_t interval, uint32_t count, KBarCacheEntry*& entry);
+
+    std::string cacheDir_;
+    std::unordered_map<std::string, KBarCacheEntry> readCache_;
+    const algo::KBarGroup emptyGroup_;
+    std::mutex currentDayMutex_;
+    std::map<std::string, CurrentDayBar> currentDayBars_;
+    std::unordered_map<uint64_t, std::set<std::string>> savedSymbols_;
+};
+
+}  // namespace ryn

@@ -1,0 +1,202 @@
+// The K-bar store's reads: the history read walking trade dates backwards through the read
+// cache and the files, one trade date's blobs for a set of symbols, and the stored symbols.
+#include <algorithm>
+
+#include "codec/TteException.h"
+#include "common/ENO.h"
+#include "refdata/MarketSessionManager.h"
+#include "strategy/store/BinToObj.h"
+#include "strategy/store/CompressUtil.h"
+#include "strategy/store/KBarKey.h"
+#include "strategy/store/KBarSqliteProxy.h"
+#include "strategy/store/SqlSymbolChunks.h"
+#include "util/TC_Logger.h"
+
+namespace ryn {
+
+void KBarSqliteProxy::takeBars(const algo::KBarGroup& group, int64_t endTime, uint32_t count,
+                               std::vector<algo::KBar>& collected) {
+    for (auto bar = group.bars.rbegin(); bar != group.bars.rend(); ++bar) {
+        if (bar->timeStop > endTime) continue;
+        collected.push_back(*bar);
+        if (collected.size() >= count) return;
+    }
+}
+
+int KBarSqliteProxy::loadReverse(const algo::RefData& refData, int32_t barType, int32_t interval, int64_t endTime,
+                                 uint32_t count, algo::KBarList& out) {
+    const std::string& market = refData.tradeMarket;
+    MarketSessionManager* calendar = MarketSessionManager::getInstance();
+    const int32_t first = calendar->getTradeDateByTime(endTime, market);
+    const std::string key = getKBarKey(refData.symbol, KBarSpan::seconds(barType, interval));
+    std::vector<algo::KBar> collected;  // newest first
+    collected.reserve(std::min<uint32_t>(count, 100000));
+
+    int32_t current = first;
+    while (true) {
+        bool cacheAnswersOlderDates = false;
+        const bool currentDayOnly =
+            !historyOnly &&
+            (loadCurrentDayBar(refData, current, barType, interval, endTime, count, collected) == ENO_SUCC ||
+             current == first);
+        if (!currentDayOnly) {
+            bool found = false;
+            int status = -1;
+            int32_t minDate = 0;
+            uint32_t maxCount = 0;
+            const algo::KBarGroup& cached = getDataFromCache(key, current, found, status, minDate, maxCount);
+            if (found) {
+                if (status == ENO_SUCC) takeBars(cached, endTime, count, collected);
+                // An earlier read at least as large reached this date as its oldest one: older
+                // dates hold nothing it did not already find.
+                cacheAnswersOlderDates = count <= maxCount && (minDate == 0 || current <= minDate);
+            } else {
+                KBarCacheEntry* entry = nullptr;
+                const int ret = loadDateIntoCache(key, refData.symbol, current, barType, interval, count, entry);
+                if (ret != ENO_SUCC) return ret;
+                const auto group = entry->groups.find(current);
+                if (group != entry->groups.end()) takeBars(group->second, endTime, count, collected);
+            }
+        }
+        if (cacheAnswersOlderDates || collected.size() >= count) break;
+        const int32_t previous = calendar->getPrevTradingDay(market, current);
+        // The calendar walks strictly backwards; anything else ends the walk.
+        if (previous == 0 || previous < minTradeDate || previous >= current) break;
+        current = previous;
+    }
+
+    out.data.insert(out.data.end(), collected.rbegin(), collected.rend());
+    trimCache(key, barType, interval);
+    return ENO_SUCC;
+}
+
+int KBarSqliteProxy::loadDateIntoCache(const std::string& key, const std::string& symbol, int32_t date,
+                                       int32_t barType, int32_t interval, uint32_t count, KBarCacheEntry*& entry) {
+    entry = &readCache_[key];
+    algo::KBarList day;
+    const int ret = loadTradeDayBarSet(date, barType, interval, {symbol}, day);
+    if (ret == ENO_FILE_NOT_EXSIT) {
+        entry->status[date] = ENO_FILE_NOT_EXSIT;
+        return ENO_SUCC;
+    }
+    if (ret != ENO_SUCC) {
+        KLOG_ERROR("loadTradeDayBarSet failed! currentTradeDate=" << date << "|barType=" << barType
+                                                                  << "|interval=" << interval << "|ret=" << ret);
+        return ret;
+    }
+    if (day.binBuf.empty()) {
+        entry->status[date] = ENO_KBAR_NOT_EXSIT;
+        return ENO_SUCC;
+    }
+
+    std::string text;
+    algo::KBarGroup group;
+    bool decoded = CompressUtil::lz4Uncompress(day.binBuf[0].data(), day.binBuf[0].size(), text);
+    if (decoded) {
+        // A blob that uncompresses but does not decode is as corrupt as one that does not
+        // uncompress: the read fails with the same code, no codec exception leaves the store.
+        try {
+            algo::KBarGroupBin groupBin;
+            binToObj(text, groupBin);
+            group = toBarGroup(groupBin);
+        } catch (const sdkzif::TteException& e) {
+            KLOG_ERROR("kbar group does not decode!barKey=" << key << "|error=" << e.what());
+            decoded = false;
+        }
+    }
+    if (!decoded) {
+        KLOG_ERROR("kbar proxy uncompree failed!"
+                   << "|currentTradeDate=" << date << "|barType=" << barType << "|interval=" << interval);
+        return ENO_DATA_UNCOMPRESS_FAIL;
+    }
+    entry->status[date] = ENO_SUCC;
+    entry->groups[date] = std::move(group);
+    if (entry->minDate == 0 || date < entry->minDate) entry->minDate = date;
+    if (count >= entry->maxCount) entry->maxCount = count;
+    return ENO_SUCC;
+}
+
+const algo::KBarGroup& KBarSqliteProxy::getDataFromCache(const std::string& key, int32_t tradeDate, bool& found,
+                                                         int& status, int32_t& minDate, uint32_t& maxCount) {
+    const auto entry = readCache_.find(key);
+    if (entry == readCache_.end()) {
+        status = -1;
+        found = false;
+        return emptyGroup_;
+    }
+    minDate = entry->second.minDate;
+    maxCount = entry->second.maxCount;
+    const auto dateStatus = entry->second.status.find(tradeDate);
+    if (dateStatus == entry->second.status.end()) return emptyGroup_;
+    status = dateStatus->second;
+    found = true;
+    if (status != ENO_SUCC) return emptyGroup_;
+    const auto group = entry->second.groups.find(tradeDate);
+    if (group == entry->second.groups.end()) {
+        KLOG_ERROR("cache data not match!barKey= " << key << "|tradeDate=" << tradeDate);
+        return emptyGroup_;
+    }
+    return group->second;
+}
+
+void KBarSqliteProxy::trimCache(const std::string& key, int32_t barType, int32_t interval) {
+    const int32_t keep = getCacheDays(barType, interval);
+    const auto found = readCache_.find(key);
+    if (found == readCache_.end()) return;
+    KBarCacheEntry& entry = found->second;
+    // Oldest dates go first, status-only ones (12, 206) included.
+    while (!entry.groups.empty() && static_cast<int64_t>(entry.groups.size()) > static_cast<int64_t>(keep) + 1 &&
+           !entry.status.empty()) {
+        const int32_t oldest = entry.status.begin()->first;
+        entry.groups.erase(oldest);
+        entry.status.erase(entry.status.begin());
+    }
+}
+
+int KBarSqliteProxy::loadTradeDayBarSet(int32_t tradeDate, int32_t barType, int32_t interval,
+                                        const std::vector<std::string>& symbols, algo::KBarList& out) {
+    out.binType = KBarSpan::kBinGroupCompress;
+    int err = ENO_FAIL;
+    SqliteConnection connection = getWriteDatabase(tradeDate, err, false);
+    if (!connection) return err;
+    const int64_t span = KBarSpan::seconds(barType, interval);
+
+    for (const std::vector<std::string>& chunk : SqlSymbolChunks::split(symbols)) {
+        const std::string sql = "SELECT symbol,type,data FROM BAR WHERE TYPE=? AND symbol IN (" +
+                                SqlSymbolChunks::placeholders(chunk.size()) + ")";
+        SqliteStatement statement;
+        if (SqliteHandle::prepare(connection.get(), sql, statement) != SQLITE_OK) continue;
+        sqlite3_bind_int64(statement.get(), 1, span);
+        SqlSymbolChunks::bind(statement.get(), 2, chunk);
+        while (sqlite3_step(statement.get()) == SQLITE_ROW) {
+            out.binBufKey.push_back(SqliteHandle::columnText(statement.get(), 0));
+            out.binBuf.push_back(SqliteHandle::columnBlob(statement.get(), 2));
+        }
+    }
+    return ENO_SUCC;
+}
+
+int KBarSqliteProxy::getSymbols(int64_t tradeDate, int32_t barType, int32_t interval, std::set<std::string>& out) {
+    const int64_t span = KBarSpan::seconds(barType, interval);
+    const uint64_t indexKey = savedSymbolsKey(tradeDate, span);
+    const auto known = savedSymbols_.find(indexKey);
+    if (known != savedSymbols_.end()) {
+        out = known->second;
+        return ENO_SUCC;
+    }
+    int err = ENO_FAIL;
+    SqliteConnection connection = getWriteDatabase(static_cast<int32_t>(tradeDate), err, false);
+    if (!connection) return err;
+    SqliteStatement statement;
+    if (SqliteHandle::prepare(connection.get(), "SELECT symbol FROM BAR WHERE TYPE=?", statement) == SQLITE_OK) {
+        sqlite3_bind_int64(statement.get(), 1, span);
+        while (sqlite3_step(statement.get()) == SQLITE_ROW) {
+            std::string symbol = SqliteHandle::columnText(statement.get(), 0);
+            out.insert(symbol);
+            savedSymbols_[indexKey].insert(std::move(symbol));
+        }
+    }
+    return ENO_SUCC;
+}
+
+}  // namespace ryn

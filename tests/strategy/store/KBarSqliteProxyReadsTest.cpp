@@ -1,0 +1,318 @@
+// The K-bar store's reads: the backward walk over trade dates with its read cache, one trade
+// date's blobs for a set of symbols, corrupt rows, and the current day's bars. Runs with TZ=CST-8
+// on the small stock calendar of the calendar fixture.
+#include "strategy/store/KBarSqliteProxy.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/ENO.h"
+#include "support/CalendarFixture.h"
+#include "support/KBarBlobs.h"
+#include "support/ScratchDirectory.h"
+#include "util/TC_FileUtil.h"
+
+namespace {
+
+using calendar_fixture::localMs;
+using kbar_blobs::RawDatabase;
+using kbar_blobs::bar;
+using kbar_blobs::blobList;
+using kbar_blobs::groupBlob;
+using ryn::KBarSqliteProxy;
+
+const std::string kSymbol = "600000.CS";
+
+template <typename Steps>
+std::string capturedLog(Steps steps) {
+    testing::internal::CaptureStdout();
+    steps();
+    return testing::internal::GetCapturedStdout();
+}
+
+algo::KBar minuteBar(int32_t date, int64_t hours, int64_t minutes, double close, const std::string& symbol = kSymbol) {
+    return bar(symbol, date, localMs(date, hours, minutes), 60, close);
+}
+
+// Bars at 10:00, 11:00 and 14:00 with the given closes.
+std::vector<algo::KBar> dayBars(int32_t date, double first) {
+    return {minuteBar(date, 10, 0, first), minuteBar(date, 11, 0, first + 1), minuteBar(date, 14, 0, first + 2)};
+}
+
+std::vector<double> closes(const algo::KBarList& list) {
+    std::vector<double> values;
+    for (const algo::KBar& record : list.data) values.push_back(record.close);
+    return values;
+}
+
+class KBarReads : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { calendar_fixture::loadCalendar(); }
+
+    KBarReads() { store.init(scratch.path(), true); }
+
+    void saveDay(KBarSqliteProxy& target, int32_t date, const std::vector<algo::KBar>& bars) {
+        ASSERT_EQ(ryn::ENO_SUCC,
+                  target.saveBarList(date, 2, 1, blobList({{kSymbol, groupBlob(kSymbol, 60, bars)}}), false));
+    }
+    void saveDay(int32_t date, const std::vector<algo::KBar>& bars) { saveDay(store, date, bars); }
+
+    algo::KBarList read(KBarSqliteProxy& target, int64_t endTime, uint32_t count, int expected = ryn::ENO_SUCC) {
+        algo::KBarList out;
+        EXPECT_EQ(expected, target.loadReverse(calendar_fixture::stock(), 2, 1, endTime, count, out));
+        return out;
+    }
+    algo::KBarList read(int64_t endTime, uint32_t count) { return read(store, endTime, count); }
+
+    void removeFiles() {
+        for (const char* year : {"/2018", "/2019", "/2020"}) sdkzif::TC_FileUtil::removePath(scratch.path() + year, true);
+    }
+
+    kolvex3test::ScratchDirectory scratch{"stores-kbar-reads"};
+    KBarSqliteProxy store;
+};
+
+TEST_F(KBarReads, WalkBackAcrossAHolidayAndTheYearEnd) {
+    saveDay(20181228, dayBars(20181228, 1));
+    saveDay(20190102, dayBars(20190102, 4));
+    std::vector<algo::KBar> third = dayBars(20190103, 7);
+    third.push_back(minuteBar(20190103, 14, 45, 10));  // after the end time
+    saveDay(20190103, third);
+
+    // 2019-01-01 is a holiday; 2018-12-31 trades but has no file.
+    EXPECT_EQ((std::vector<double>{3, 4, 5, 6, 7, 8, 9}), closes(read(localMs(20190103, 14, 30), 7)));
+    EXPECT_TRUE(sdkzif::TC_FileUtil::exists(scratch.path() + "/2018", sdkzif::TC_FileUtil::kDirectoryMask));
+
+    // The walk stops at the oldest date allowed, with what it found.
+    KBarSqliteProxy bounded;
+    bounded.init(scratch.path(), true);
+    bounded.minTradeDate = 20190102;
+    EXPECT_EQ((std::vector<double>{4, 5, 6, 7, 8, 9}), closes(read(bounded, localMs(20190103, 14, 30), 100)));
+
+    // Count 0 gives the newest bar of the end time's date at most.
+    EXPECT_EQ((std::vector<double>{8}), closes(read(localMs(20190103, 11, 30), 0)));
+
+    // Bars are appended after what the list held.
+    algo::KBarList out;
+    out.data.push_back(algo::KBar());
+    ASSERT_EQ(ryn::ENO_SUCC, store.loadReverse(calendar_fixture::stock(), 2, 1, localMs(20190102, 14, 30), 2, out));
+    EXPECT_EQ((std::vector<double>{0, 5, 6}), closes(out));
+}
+
+TEST_F(KBarReads, ReadCacheWarmAndCold) {
+    saveDay(20181228, dayBars(20181228, 1));
+    saveDay(20190102, dayBars(20190102, 4));
+    saveDay(20190103, dayBars(20190103, 7));
+    const std::vector<double> expected = {3, 4, 5, 6, 7, 8, 9};
+    EXPECT_EQ(expected, closes(read(localMs(20190103, 14, 30), 7)));
+
+    removeFiles();
+    EXPECT_EQ(expected, closes(read(localMs(20190103, 14, 30), 7)));  // warm: nothing read from disk
+    KBarSqliteProxy cold;
+    cold.init(scratch.path(), true);
+    EXPECT_TRUE(read(cold, localMs(20190103, 14, 30), 7).data.empty());
+
+    // A read no larger than an earlier one ends at that read's oldest date: an older file the
+    // store never saw is not consulted.
+    saveDay(cold, 20181227, dayBars(20181227, 100));
+    EXPECT_EQ((std::vector<double>{1, 2, 3}), closes(read(localMs(20181228, 14, 30), 5)));
+}
+
+TEST_F(KBarReads, ReadCacheKeepsTheRetentionOfTheSpan) {
+    const int32_t dates[] = {20181228, 20190102, 20190103, 20190104, 20190107};
+    double first = 1;
+    for (const int32_t date : dates) {
+        saveDay(date, dayBars(date, first));
+        first += 3;
+    }
+    EXPECT_EQ(15u, read(localMs(20190107, 14, 30), 15).data.size());
+    removeFiles();
+    // Minute bars keep 2 + 1 trade days by default.
+    EXPECT_EQ((std::vector<double>{7, 8, 9, 10, 11, 12, 13, 14, 15}), closes(read(localMs(20190107, 14, 30), 15)));
+
+    KBarSqliteProxy longer;
+    longer.init(scratch.path(), true);
+    longer.cacheDays[60] = 10;
+    EXPECT_EQ(10, longer.getCacheDays(2, 1));
+    EXPECT_EQ(16, longer.getCacheDays(0, 1));
+    EXPECT_EQ(2, longer.getCacheDays(2, 5));
+    first = 1;
+    for (const int32_t date : dates) {
+        saveDay(longer, date, dayBars(date, first));
+        first += 3;
+    }
+    EXPECT_EQ(15u, read(longer, localMs(20190107, 14, 30), 15).data.size());
+    removeFiles();
+    EXPECT_EQ(15u, read(longer, localMs(20190107, 14, 30), 15).data.size());
+}
+
+TEST_F(KBarReads, SaveAfterAMissIsSeenByTheNextRead) {
+    saveDay(20190102, dayBars(20190102, 4));
+    EXPECT_EQ((std::vector<double>{4, 5, 6}), closes(read(localMs(20190103, 14, 30), 3)));  // 01-03: no file
+    saveDay(20190103, dayBars(20190103, 7));
+    EXPECT_EQ((std::vector<double>{7, 8, 9}), closes(read(localMs(20190103, 14, 30), 3)));
+
+    // A replaced group of a cached date is read again as well.
+    saveDay(20190103, dayBars(20190103, 70));
+    EXPECT_EQ((std::vector<double>{70, 71, 72}), closes(read(localMs(20190103, 14, 30), 3)));
+}
+
+TEST_F(KBarReads, TradeDayBarSetBindsItsSymbols) {
+    const std::string quoted = "O'Neil.CS";
+    ASSERT_EQ(ryn::ENO_SUCC, store.saveBarList(20190102, 2, 1,
+                                               blobList({{"A.CS", "a"}, {"B.CS", "b"}, {quoted, "q"}}), false));
+    algo::KBarList out;
+    ASSERT_EQ(ryn::ENO_SUCC, store.loadTradeDayBarSet(20190102, 2, 1, {"') OR 1=1 --", "x' OR 'a'='a"}, out));
+    EXPECT_TRUE(out.binBuf.empty());
+    EXPECT_EQ(3, out.binType);
+
+    ASSERT_EQ(ryn::ENO_SUCC, store.loadTradeDayBarSet(20190102, 2, 1, {quoted, "B.CS", quoted, "Z.CS"}, out));
+    ASSERT_EQ(2u, out.binBuf.size());
+    for (std::size_t i = 0; i < out.binBuf.size(); ++i) {
+        EXPECT_EQ(out.binBufKey[i] == quoted ? "q" : "b", out.binBuf[i]) << out.binBufKey[i];
+    }
+
+    algo::KBarList other;
+    EXPECT_EQ(ryn::ENO_SUCC, store.loadTradeDayBarSet(20190102, 2, 5, {"A.CS"}, other));  // other span
+    EXPECT_EQ(ryn::ENO_SUCC, store.loadTradeDayBarSet(20190102, 2, 1, {}, other));
+    EXPECT_TRUE(other.binBuf.empty());
+    EXPECT_EQ(ryn::ENO_FILE_NOT_EXSIT, store.loadTradeDayBarSet(20200102, 2, 1, {"A.CS"}, other));
+    EXPECT_TRUE(sdkzif::TC_FileUtil::exists(scratch.path() + "/2020", sdkzif::TC_FileUtil::kDirectoryMask));
+}
+
+TEST_F(KBarReads, CorruptBlobsFailTheReadWithoutAnException) {
+    saveDay(20190102, dayBars(20190102, 4));
+    struct Case {
+        std::string data;
+        const char* logged;
+    };
+    const Case cases[] = {{"not an lz4 block", "kbar proxy uncompree failed!|currentTradeDate=20190103"},
+                          {kbar_blobs::lz4("\x0a\x0a\x0a"), "kbar group does not decode!barKey=600000.CS_60"},
+                          {kbar_blobs::lz4(std::string("\x29\x00\x01\x0a\x16\x03" "xyz" "\x0b", 10)), "kbar group does not decode"}};
+    for (const Case& c : cases) {
+        KBarSqliteProxy fresh;
+        fresh.init(scratch.path(), true);
+        ASSERT_EQ(ryn::ENO_SUCC, fresh.saveBarList(20190103, 2, 1, blobList({{kSymbol, c.data}}), false));
+        algo::KBarList out;
+        const std::string log = capturedLog([&] {
+            EXPECT_EQ(ryn::ENO_DATA_UNCOMPRESS_FAIL,
+                      fresh.loadReverse(calendar_fixture::stock(), 2, 1, localMs(20190104, 14, 30), 6, out));
+        });
+        EXPECT_NE(std::string::npos, log.find(c.logged)) << log;
+        EXPECT_TRUE(out.data.empty());
+    }
+}
+
+TEST_F(KBarReads, UnknownMarketGivesNothing) {
+    algo::RefData refData = calendar_fixture::stock();
+    refData.tradeMarket = "XX";
+    algo::KBarList out;
+    EXPECT_EQ(ryn::ENO_SUCC, store.loadReverse(refData, 2, 1, localMs(20190103, 14, 30), 5, out));
+    EXPECT_TRUE(out.data.empty());
+}
+
+TEST_F(KBarReads, TodayComesFromTheCurrentDayBarsOnly) {
+    KBarSqliteProxy live;
+    live.init(scratch.path(), false);
+    saveDay(live, 20190102, dayBars(20190102, 4));
+    saveDay(live, 20190103, dayBars(20190103, 7));  // a row for today: not read
+
+    EXPECT_EQ((std::vector<double>{5, 6}), closes(read(live, localMs(20190103, 14, 30), 2)));
+    live.updateCurrentDayBar(minuteBar(20190103, 9, 31, 70), true);
+    live.updateCurrentDayBar(minuteBar(20190103, 9, 32, 80), true);
+    live.updateCurrentDayBar(minuteBar(20190103, 14, 45, 90), true);  // after the end time
+    EXPECT_EQ((std::vector<double>{5, 6, 70, 80}), closes(read(live, localMs(20190103, 14, 30), 4)));
+
+    live.clearPending(0);
+    EXPECT_EQ((std::vector<double>{6}), closes(read(live, localMs(20190103, 14, 30), 1)));
+}
+
+TEST_F(KBarReads, CurrentDayMergeRules) {
+    struct Step {
+        int64_t minute;  // minutes after 10:00
+        double close;
+        bool isFinal;
+        int64_t span;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {"notice then later bar", {{1, 1, false, 60}, {2, 2, true, 60}}, {2}},
+        {"pushed then later bar", {{1, 1, true, 60}, {2, 2, true, 60}}, {1, 2}},
+        {"same stop replaces", {{1, 1, true, 60}, {1, 5, true, 60}}, {5}},
+        {"older bar refused but its flag kept", {{2, 2, true, 60}, {1, 1, false, 60}, {3, 3, true, 60}}, {3}},
+        {"daily bar always replaces", {{5, 1, true, 86400}, {1, 2, true, 86400}}, {2}},
+    };
+    for (const Case& c : cases) {
+        KBarSqliteProxy live;
+        for (const Step& step : c.steps) {
+            algo::KBar record = bar(kSymbol, 20190103, localMs(20190103, 10, step.minute), step.span, step.close);
+            live.refreshCurrentDayBar(record, step.isFinal);
+        }
+        const int32_t barType = c.steps[0].span == 86400 ? 0 : 2;
+        std::vector<algo::KBar> collected;
+        ASSERT_EQ(ryn::ENO_SUCC, live.loadCurrentDayBar(calendar_fixture::stock(), 20190103, barType, 1,
+                                                        localMs(20190103, 23, 0), 10, collected))
+            << c.name;
+        std::vector<double> values;
+        for (auto it = collected.rbegin(); it != collected.rend(); ++it) values.push_back(it->close);
+        EXPECT_EQ(c.expected, values) << c.name;
+    }
+
+    KBarSqliteProxy live;
+    std::vector<algo::KBar> collected;
+    EXPECT_EQ(KBarSqliteProxy::kNoCurrentDayEntry,
+              live.loadCurrentDayBar(calendar_fixture::stock(), 20190103, 2, 1, localMs(20190103, 23, 0), 10, collected));
+    live.refreshCurrentDayBar(minuteBar(20190103, 10, 0, 1), true);
+    const std::string log = capturedLog([&] { live.refreshCurrentDayBar(minuteBar(20190104, 10, 0, 2), true); });
+    EXPECT_NE(std::string::npos,
+              log.find("tradedate change!barKey :600000.CS_60|last tradedate=20190103|bar tradedate=20190104"))
+        << log;
+    EXPECT_EQ(KBarSqliteProxy::kCurrentDayOfOtherDate,
+              live.loadCurrentDayBar(calendar_fixture::stock(), 20190103, 2, 1, localMs(20190103, 23, 0), 10, collected));
+    ASSERT_EQ(ryn::ENO_SUCC,
+              live.loadCurrentDayBar(calendar_fixture::stock(), 20190104, 2, 1, localMs(20190104, 23, 0), 10, collected));
+    ASSERT_EQ(1u, collected.size());
+    EXPECT_EQ(2, collected[0].close);
+}
+
+TEST_F(KBarReads, LiveBarsMergeWhileAReaderTakesThem) {
+    KBarSqliteProxy live;
+    live.init(scratch.path(), false);
+    const int kBars = 500;
+    std::thread pusher([&live] {
+        for (int i = 0; i < kBars; ++i) {
+            live.updateCurrentDayBar(bar(kSymbol, 20190103, localMs(20190103, 9, 30) + i * 60000LL, 60, i), true);
+        }
+    });
+    std::size_t seen = 0;
+    while (seen < static_cast<std::size_t>(kBars)) {
+        std::vector<algo::KBar> collected;
+        live.loadCurrentDayBar(calendar_fixture::stock(), 20190103, 2, 1, localMs(20190104, 0, 0), kBars, collected);
+        ASSERT_GE(collected.size(), seen);  // the day only grows
+        seen = collected.size();
+    }
+    pusher.join();
+}
+
+TEST_F(KBarReads, SymbolsOfATradeDate) {
+    ASSERT_EQ(ryn::ENO_SUCC, store.saveBarList(20190102, 2, 1, blobList({{"A.CS", "a"}, {"B.CS", "b"}}), false));
+    KBarSqliteProxy fresh;
+    fresh.init(scratch.path(), true);
+    std::set<std::string> symbols = {"kept"};
+    ASSERT_EQ(ryn::ENO_SUCC, fresh.getSymbols(20190102, 2, 1, symbols));  // from the file, added
+    EXPECT_EQ((std::set<std::string>{"A.CS", "B.CS", "kept"}), symbols);
+    RawDatabase(fresh.getDatabasePath(20190102)).exec("DELETE FROM BAR;");
+    symbols.clear();
+    ASSERT_EQ(ryn::ENO_SUCC, fresh.getSymbols(20190102, 2, 1, symbols));  // remembered
+    EXPECT_EQ((std::set<std::string>{"A.CS", "B.CS"}), symbols);
+    EXPECT_EQ(ryn::ENO_FILE_NOT_EXSIT, fresh.getSymbols(20190103, 2, 1, symbols));
+}
+
+}  // namespace
