@@ -1,20 +1,67 @@
 #pragma once
-// The K-bar store's interface. The bars of one symbol, span and trade date travel (bar-host
-// replies of bin type 3) and rest (the store's rows) as one blob: an LZ4 block of the encoded
-// algo::KBarGroupBin, whose entries hold each bar encoded on its own behind its time stamp, so
-// that a bar keeps its price encoding through the cache. The conversions between a bar group and
-// its blob are static members here; they are pure and may run on any thread at once.
+// The K-bar store's interface. The bar-host client and the engine hold their store through it;
+// KBarSqliteProxy is its only implementation. The base operations report "not supported" (9) or
+// do nothing, so a store need only provide what it serves.
+//
+// The bars of one symbol, span and trade date travel (bar-host replies of bin type 3) and rest
+// (the store's rows) as one blob: an LZ4 block of the encoded algo::KBarGroupBin, whose entries
+// hold each bar encoded on its own behind its time stamp, so that a bar keeps its price encoding
+// through the cache. The conversions between a bar group and its blob are static members here;
+// they are pure and may run on any thread at once.
+#include <cstdint>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "records/algo/KBar.h"
 #include "records/algo/KBarGroup.h"
 #include "records/algo/KBarGroupBin.h"
+#include "records/algo/KBarList.h"
+#include "records/algo/RefData.h"
 #include "records/algo/TimeStampKBar.h"
 
 namespace ryn {
 
 class KBarProxy {
 public:
+    static constexpr int32_t kDefaultMinTradeDate = 20050101;
+    // Trade days a read cache keeps per key when its owner set nothing for the span.
+    static constexpr int32_t kDefaultDailyCacheDays = 16;
+    static constexpr int32_t kDefaultCacheDays = 2;
+
+    KBarProxy() = default;
+    virtual ~KBarProxy() = default;
+    KBarProxy(const KBarProxy&) = delete;
+    KBarProxy& operator=(const KBarProxy&) = delete;
+
+    // ---- the store interface ----
+
+    // Keeps the flag and sets the cache directory.
+    virtual bool init(const std::string& cacheDir, bool historyOnlyFlag);
+    virtual bool setCacheDir(const std::string& cacheDir) = 0;
+    virtual int updateCurrentDayBar(const algo::KBar& bar, bool isFinal);
+    virtual int saveBarList(int64_t tradeDate, int32_t barType, int32_t interval, const algo::KBarList& list,
+                            bool onlyToCache);
+    virtual void clearPending(int32_t tradeDate);
+    // Bars of the symbol up to the end time (ms), oldest first, at most `count`, appended to
+    // out's data.
+    virtual int loadReverse(const algo::RefData& refData, int32_t barType, int32_t interval, int64_t endTime,
+                            uint32_t count, algo::KBarList& out);
+    // The stored blobs of those symbols at that trade date (binBuf, binBufKey; binType 3).
+    virtual int loadTradeDayBarSet(int32_t tradeDate, int32_t barType, int32_t interval,
+                                   const std::vector<std::string>& symbols, algo::KBarList& out);
+    // The symbols stored for that trade date and span.
+    virtual int getSymbols(int64_t tradeDate, int32_t barType, int32_t interval, std::set<std::string>& out);
+
+    // The read cache's retention for the span: its cacheDays entry, else 16 trade days for daily
+    // bars and 2 for every other bar type.
+    int getCacheDays(int32_t barType, int32_t interval) const;
+
+    bool isHistoryOnly() const { return historyOnly; }
+
+    // ---- conversions between bar groups and their blobs ----
+
     // Encodes the group bin and compresses it into `out`; false (out untouched) with an ERROR
     // line when the compression fails.
     static bool transToBin(const algo::KBarGroupBin& groupBin, std::string& out);
@@ -36,6 +83,17 @@ public:
     // back from its own encoding alone (an empty encoding gives a default bar).
     static algo::TimeStampKBar toTimeStampKBar(const algo::KBar& bar);
     static algo::KBar toKBar(const algo::TimeStampKBar& entry);
+
+    // ---- settings written by the store's owner ----
+
+    // The oldest trade date a history read walks back to, and the read cache's retention (trade
+    // days) per span in seconds.
+    int32_t minTradeDate = kDefaultMinTradeDate;
+    std::map<int64_t, int32_t> cacheDays;
+
+protected:
+    // True: history reads never consult the current day's bars. Set by init only.
+    bool historyOnly = false;
 };
 
 }  // namespace ryn

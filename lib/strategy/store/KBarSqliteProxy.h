@@ -28,12 +28,12 @@
 #include "records/algo/KBarGroupBin.h"
 #include "strategy/store/CurrentDayBar.h"
 #include "strategy/store/KBarCacheEntry.h"
-#include "strategy/store/KBarStore.h"
+#include "strategy/store/KBarProxy.h"
 #include "strategy/store/SqliteHandle.h"
 
 namespace ryn {
 
-class KBarSqliteProxy : public KBarStore {
+class KBarSqliteProxy : public KBarProxy {
 public:
     // Results of loadCurrentDayBar besides 0.
     static constexpr int kNoCurrentDayEntry = 20000;
