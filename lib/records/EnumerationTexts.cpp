@@ -78,4 +78,14 @@ std::string barTypeToString(int32_t barType) {
     }
 }
 
+std::string binTypeToString(int32_t binType) {
+    switch (binType) {
+        case 0: return "KBT_NOT_BIN";
+        case 1: return "KBT_BIN_SINGLE";
+        case 2: return "KBT_BIN_GROUP";
+        case 3: return "KBT_BIN_GROUP_COMPRESS";
+        default: return std::string();
+    }
+}
+
 }  // namespace algo

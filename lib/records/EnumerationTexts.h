@@ -25,5 +25,8 @@ namespace algo {
 
 // 0 "KB_DAILY", 2 "KB_MINUTE", 3 "KB_SECOND", 4 "KB_TICK", 999 "KB_UNINIT"; 1 has no text.
 std::string barTypeToString(int32_t barType);
+// The binType of a bar list: 0 "KBT_NOT_BIN", 1 "KBT_BIN_SINGLE", 2 "KBT_BIN_GROUP",
+// 3 "KBT_BIN_GROUP_COMPRESS".
+std::string binTypeToString(int32_t binType);
 
 }  // namespace algo

@@ -55,4 +55,13 @@ TEST(EnumerationTexts, BarTypes) {
     EXPECT_EQ(algo::barTypeToString(-1), "");
 }
 
+TEST(EnumerationTexts, BarListBinTypes) {
+    EXPECT_EQ(algo::binTypeToString(0), "KBT_NOT_BIN");
+    EXPECT_EQ(algo::binTypeToString(1), "KBT_BIN_SINGLE");
+    EXPECT_EQ(algo::binTypeToString(2), "KBT_BIN_GROUP");
+    EXPECT_EQ(algo::binTypeToString(3), "KBT_BIN_GROUP_COMPRESS");
+    EXPECT_EQ(algo::binTypeToString(4), "");
+    EXPECT_EQ(algo::binTypeToString(-1), "");
+}
+
 }  // namespace

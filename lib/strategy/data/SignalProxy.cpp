@@ -1,0 +1,178 @@
+// The bar-host client's object: construction, the connection to the bar host and its callbacks,
+// the batch save of a fetched bar list, and stop.
+#include "strategy/data/SignalProxy.h"
+
+#include <iostream>
+#include <sstream>
+
+#include "common/ENO.h"
+#include "records/EnumerationTexts.h"
+#include "strategy/config/StaticConfigManager.h"
+#include "strategy/store/KBarKey.h"
+#include "strategy/store/KBarSqliteProxy.h"
+#include "util/TC_Logger.h"
+#include "util/TC_TimeUtil.h"
+
+namespace ryn {
+
+std::string getKBarKey(const std::string& symbol, int32_t barType, int32_t interval) {
+    return getKBarKey(symbol, KBarSpan::seconds(barType, interval));
+}
+
+SignalProxy::SignalProxy(BarClientOwner& owner) : _owner(owner) {}
+
+SignalProxy::~SignalProxy() { stop(); }
+
+bool SignalProxy::isBackTest() { return StaticConfigManager::getInstance()->backTest; }
+
+void SignalProxy::initSignalProxy(const std::string& userId, const std::string& host, int32_t port,
+                                  const std::string& cacheDir) {
+    initBarNet(
+        userId, host, port, cacheDir, [this](const EventPtr& event) { onNetEvent(event); },
+        [this](bool connected) { onConnect(connected); },
+        [this](int32_t code, const std::string& message) { onNetError(code, message); }, true);
+}
+
+void SignalProxy::initSignalProxy(const std::string& userId, const std::string& host, int32_t port,
+                                  BarCallback barCallback) {
+    {
+        std::lock_guard<std::mutex> lock(_membersMutex);
+        _barCallback = std::move(barCallback);
+    }
+    const auto config = StaticConfigManager::getInstance();
+    initBarNet(
+        userId, host, port, config->getBarDataPath(), [this](const EventPtr& event) { onNetEvent(event); },
+        [this](bool connected) { onConnect(connected); },
+        [this](int32_t code, const std::string& message) { onNetError(code, message); }, config->backTest);
+}
+
+bool SignalProxy::initBarNet(const std::string& userId, const std::string& host, int32_t port,
+                             const std::string& cacheDir, RemoteEventClient::EventCallback eventCallback,
+                             RemoteEventClient::ConnectionStateCallback connectionStateCallback,
+                             RemoteEventClient::FailureCallback failureCallback, bool historyOnly) {
+    // The store comes first, so that no event finds the client without a store.
+    auto store = std::make_shared<KBarSqliteProxy>();
+    const bool storeReady = store->init(cacheDir, historyOnly);
+    auto client = std::make_shared<RemoteEventClient>();
+    std::shared_ptr<RemoteEventClient> replaced;
+    {
+        std::lock_guard<std::mutex> lock(_membersMutex);
+        _kbarStore = store;
+        replaced = std::move(_client);
+        _client = client;
+    }
+    // A second init replaces the first connection: the old client must stop calling back.
+    if (replaced) replaced->stop();
+    client->init("BarClient", userId, host, port, std::move(eventCallback), std::move(connectionStateCallback),
+                 std::move(failureCallback), true);
+    KLOG_INFO("connect to bar  host:" << host << ", port:" << port);
+    std::cout << "connect to bar  host:" << host << ", port:" << port << std::endl;
+    return storeReady;
+}
+
+void SignalProxy::onConnect(bool connected) {
+    if (!connected) onClose();
+}
+
+void SignalProxy::onClose() {
+    KLOG_ERROR("onClose! ");
+    if (!isBackTest()) return;  // the client reconnects by itself
+    const std::shared_ptr<StrategyEngineLink> engine = _owner.getStrategyProxy();
+    if (!engine) return;
+    const std::shared_ptr<RemoteEventClient> client = getClient();
+    std::cout << "connect signal proxy failed!" << (client ? client->getEndpoint() : std::string()) << std::endl;
+    engine->exitStrategy(-1, false);
+}
+
+void SignalProxy::onNetError(int32_t code, const std::string& message) {
+    KLOG_ERROR("onNetError!ret=" << code << "|msg=" << message);
+}
+
+void SignalProxy::onNetEvent(const EventPtr& event) {
+    if (!event) return;
+    KLOG_DEBUG("on signal event! event:" << event->toString());
+    // Replies to synchronous requests reach their waiter inside the client and have no handler.
+    processEvent(event);
+}
+
+std::string SignalProxy::tradeDateBarKey(int32_t tradeDate, int32_t barType, int32_t interval) {
+    return getKBarKey(std::to_string(tradeDate), barType, interval);
+}
+
+std::string SignalProxy::batchLine(int32_t tradeDate, int32_t barType, int32_t interval, const algo::KBarList& list,
+                                   const std::string& key, bool onlyToCache, int64_t elapseMs) {
+    std::ostringstream line;
+    line << "######## on batbar update!tradedate=" << tradeDate << "|onlyToCache=" << (onlyToCache ? 1 : 0)
+         << "|barType=" << barType << "|interval=" << interval << "|binType=" << algo::binTypeToString(list.binType)
+         << "|data size=" << list.data.size() << "|bin buf size=" << list.binBuf.size() << "|tradeDateBarKey=" << key
+         << "|elapse=" << elapseMs;
+    return line.str();
+}
+
+bool SignalProxy::takeStartInTradingBatch(int32_t tradeDate, const std::string& key,
+                                          const StrategyEngineLink& engine) {
+    if (!_startInTrading.load() || _startTradeDate.load() != tradeDate || engine.getTradeDate() != tradeDate) {
+        return false;
+    }
+    if (!_startInTradingBarKeys.insert(key).second) return false;
+    KLOG_INFO("start in trading bar:tradeDateBarKey=" << key);
+    return true;
+}
+
+int SignalProxy::onBarUpdateBat(int32_t tradeDate, int32_t barType, int32_t interval, const algo::KBarList& list) {
+    const int64_t startMs = sdkzif::TC_TimeUtil::nowMs();
+    const std::string key = tradeDateBarKey(tradeDate, barType, interval);
+    const std::shared_ptr<KBarStore> store = getKBarStore();
+    if (!store) return ENO_FAIL;  // not initialised
+    const std::shared_ptr<StrategyEngineLink> engine = _owner.getStrategyProxy();
+    if (!engine) return store->saveBarList(tradeDate, barType, interval, list, false);
+
+    const bool onlyToCache = takeStartInTradingBatch(tradeDate, key, *engine);
+    const std::string line = batchLine(tradeDate, barType, interval, list, key, onlyToCache,
+                                       sdkzif::TC_TimeUtil::nowMs() - startMs);
+    if (isBackTest()) {
+        KLOG_DEBUG(line);
+    } else {
+        KLOG_INFO(line);
+    }
+    return store->saveBarList(tradeDate, barType, interval, list, onlyToCache);
+}
+
+void SignalProxy::clearPending(int32_t tradeDate) {
+    const std::shared_ptr<KBarStore> store = getKBarStore();
+    if (store) store->clearPending(tradeDate);
+}
+
+void SignalProxy::stop() {
+    _stopFlag.store(true);
+    std::shared_ptr<RemoteEventClient> client;
+    {
+        std::lock_guard<std::mutex> lock(_membersMutex);
+        client = std::move(_client);
+        _client.reset();
+    }
+    // Outside the lock: stopping joins the heartbeat thread.
+    if (client) client->stop();
+}
+
+std::shared_ptr<RemoteEventClient> SignalProxy::getClient() const {
+    std::lock_guard<std::mutex> lock(_membersMutex);
+    return _client;
+}
+
+std::shared_ptr<KBarStore> SignalProxy::getKBarStore() const {
+    std::lock_guard<std::mutex> lock(_membersMutex);
+    return _kbarStore;
+}
+
+SignalProxy::BarCallback SignalProxy::barCallback() const {
+    std::lock_guard<std::mutex> lock(_membersMutex);
+    return _barCallback;
+}
+
+void SignalProxy::setStartInTrading(int32_t startTradeDate, bool startInTrading) {
+    _startTradeDate.store(startTradeDate);
+    _startInTrading.store(startInTrading);
+}
+
+}  // namespace ryn

@@ -1,0 +1,42 @@
+// Live bars the bar host pushes (event 3202): merged into the store's current-day bars and passed
+// to the engine's bar callback.
+#include "common/DateUtil.h"
+#include "strategy/data/SignalProxy.h"
+#include "strategy/store/KBarKey.h"
+#include "util/TC_Logger.h"
+
+namespace ryn {
+
+namespace {
+
+// A bar span from which the bar host also sends the timed daily notice.
+constexpr int64_t kMinTimingSpanSeconds = 300;
+// Bars stopping from 20:00:00 on belong to the evening and are always passed on.
+constexpr int64_t kEveningSecond = 72000;
+
+}  // namespace
+
+void SignalProxy::processNewBar(const EventPtr& event) { onNewBar(event->getObject<algo::KBar>(), true); }
+
+void SignalProxy::onNewBar(const algo::KBar& bar, bool isFinal) {
+    KLOG_INFO("on newbar !symbol=" << bar.symbol << "|timespan=" << bar.timeSpan
+                                   << "|bar=" << bar.writeToJsonString());
+    const std::shared_ptr<KBarStore> store = getKBarStore();
+    if (store) store->updateCurrentDayBar(bar, isFinal);
+
+    // After the timed notice delivered the day's bars, later pushes of them are not repeated to
+    // the strategy.
+    const int64_t barSecond = DateUtil::secondsOfDay(bar.timeStop);
+    const int64_t notifyTimeSec = _notifyTimeSec.load();
+    if (bar.timeSpan >= kMinTimingSpanSeconds && notifyTimeSec != 0 && notifyTimeSec < barSecond &&
+        barSecond < kEveningSecond) {
+        KLOG_INFO("bar after notify !symbol=" << bar.symbol << "|timespan=" << bar.timeSpan
+                                              << "|bar=" << bar.writeToJsonString()
+                                              << "|_notifyTimeSec=" << notifyTimeSec << "|barSec=" << barSecond);
+        return;
+    }
+    const BarCallback callback = barCallback();
+    if (callback) callback(bar);
+}
+
+}  // namespace ryn
