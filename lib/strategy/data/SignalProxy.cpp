@@ -122,7 +122,7 @@ bool SignalProxy::takeStartInTradingBatch(int32_t tradeDate, const std::string& 
 int SignalProxy::onBarUpdateBat(int32_t tradeDate, int32_t barType, int32_t interval, const algo::KBarList& list) {
     const int64_t startMs = sdkzif::TC_TimeUtil::nowMs();
     const std::string key = tradeDateBarKey(tradeDate, barType, interval);
-    const std::shared_ptr<KBarStore> store = getKBarStore();
+    const std::shared_ptr<KBarProxy> store = getKBarStore();
     if (!store) return ENO_FAIL;  // not initialised
     const std::shared_ptr<StrategyEngineLink> engine = _owner.getStrategyProxy();
     if (!engine) return store->saveBarList(tradeDate, barType, interval, list, false);
@@ -139,7 +139,7 @@ int SignalProxy::onBarUpdateBat(int32_t tradeDate, int32_t barType, int32_t inte
 }
 
 void SignalProxy::clearPending(int32_t tradeDate) {
-    const std::shared_ptr<KBarStore> store = getKBarStore();
+    const std::shared_ptr<KBarProxy> store = getKBarStore();
     if (store) store->clearPending(tradeDate);
 }
 
@@ -160,7 +160,7 @@ std::shared_ptr<RemoteEventClient> SignalProxy::getClient() const {
     return _client;
 }
 
-std::shared_ptr<KBarStore> SignalProxy::getKBarStore() const {
+std::shared_ptr<KBarProxy> SignalProxy::getKBarStore() const {
     std::lock_guard<std::mutex> lock(_membersMutex);
     return _kbarStore;
 }

@@ -26,7 +26,7 @@
 #include "records/algo/KBar.h"
 #include "records/algo/KBarList.h"
 #include "strategy/data/BarClientOwner.h"
-#include "strategy/store/KBarStore.h"
+#include "strategy/store/KBarProxy.h"
 
 namespace ryn {
 
@@ -92,7 +92,7 @@ public:
     int32_t getMaxPrepareCount() const { return _maxPrepareCount.load(); }
     // The client and the K-bar store; empty before initBarNet (the client also after stop).
     std::shared_ptr<RemoteEventClient> getClient() const;
-    std::shared_ptr<KBarStore> getKBarStore() const;
+    std::shared_ptr<KBarProxy> getKBarStore() const;
 
     // The start of a run (set by the preparation's start-up step).
     void setStartInTrading(int32_t startTradeDate, bool startInTrading);
@@ -115,7 +115,7 @@ private:
     // stop while other threads use them); users take copies.
     mutable std::mutex _membersMutex;
     BarCallback _barCallback;
-    std::shared_ptr<KBarStore> _kbarStore;
+    std::shared_ptr<KBarProxy> _kbarStore;
     // Serialises the fetches: request and save, across threads.
     std::mutex _fetchMutex;
     std::shared_ptr<RemoteEventClient> _client;

@@ -21,7 +21,7 @@ void SignalProxy::processNewBar(const EventPtr& event) { onNewBar(event->getObje
 void SignalProxy::onNewBar(const algo::KBar& bar, bool isFinal) {
     KLOG_INFO("on newbar !symbol=" << bar.symbol << "|timespan=" << bar.timeSpan
                                    << "|bar=" << bar.writeToJsonString());
-    const std::shared_ptr<KBarStore> store = getKBarStore();
+    const std::shared_ptr<KBarProxy> store = getKBarStore();
     if (store) store->updateCurrentDayBar(bar, isFinal);
 
     // After the timed notice delivered the day's bars, later pushes of them are not repeated to
