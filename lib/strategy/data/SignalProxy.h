@@ -81,6 +81,13 @@ public:
     bool isStopped() const { return _stopFlag.load(); }
 
     // --- Live bars ---
+    // Subscribes an event at the bar host with the key (kept for re-subscribing after a
+    // reconnect).
+    void subscribe(int32_t eventId, const std::string& key);
+    // Registers the live-bar handler and subscribes every symbol not subscribed by the last call
+    // with the bar key of each interval; then remembers exactly this call's symbols. Stops early
+    // once the client is stopping.
+    void subscribeBarUpdate(const std::vector<std::string>& symbols, const std::vector<algo::BarInterval>& intervals);
     // Handler of 3202: the pushed bar, final.
     void processNewBar(const EventPtr& event);
     // Merges the bar into the store's current-day bars and passes it to the bar callback, unless

@@ -16,6 +16,29 @@ constexpr int64_t kEveningSecond = 72000;
 
 }  // namespace
 
+void SignalProxy::subscribe(int32_t eventId, const std::string& key) {
+    const std::shared_ptr<RemoteEventClient> client = getClient();
+    if (client) client->subscribe(eventId, key, std::string());
+}
+
+void SignalProxy::subscribeBarUpdate(const std::vector<std::string>& symbols,
+                                     const std::vector<algo::BarInterval>& intervals) {
+    regHandler(KBAR_UPDATE_EVENT_ID, &SignalProxy::processNewBar);
+    if (symbols.empty()) return;
+    bool subscribed = false;
+    for (const std::string& symbol : symbols) {
+        if (_stopFlag.load()) return;
+        if (_subscribedSymbols.count(symbol) != 0) continue;
+        for (const algo::BarInterval& interval : intervals) {
+            if (_stopFlag.load()) return;
+            subscribe(KBAR_UPDATE_EVENT_ID, getKBarKey(symbol, interval.barType, interval.interval));
+        }
+        subscribed = true;
+    }
+    // The remembered set is this call's symbols, not a union with earlier calls.
+    if (subscribed) _subscribedSymbols = std::unordered_set<std::string>(symbols.begin(), symbols.end());
+}
+
 void SignalProxy::processNewBar(const EventPtr& event) { onNewBar(event->getObject<algo::KBar>(), true); }
 
 void SignalProxy::onNewBar(const algo::KBar& bar, bool isFinal) {

@@ -1,0 +1,81 @@
+#pragma once
+// A stand-in bar host on loopback. It answers bar-set requests (3203) with the bar list 3204
+// (bin type 3: one LZ4 blob of the encoded bar group per requested symbol, its symbol in
+// binBufKey; for ticks, bar type 4, one LZ4 block of quote lines), built from bars it generates
+// for the shared fixture (see bars()); it counts the requests, records the timed-notice
+// registrations (3206) and pushes live bars (3202) and timed notices (3207) on command.
+//
+// The bars are laid on the fixture's calendar through the process's calendar and reference
+// data, so the fixture's stores must be loaded (FixtureData::loadStores) before it answers.
+//
+// Knobs: a result code for every reply (8 not ready, 5, any other) or for the next few only,
+// blob and key lists of different lengths, and silence (requests are recorded, never answered).
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "peers/EventPeer.h"
+#include "records/algo/KBar.h"
+#include "records/algo/KBarList.h"
+#include "records/algo/KBarSetReq.h"
+#include "records/algo/KBarTimingNotify.h"
+#include "records/algo/KBarTimingNotifyReq.h"
+
+namespace kolvex3test {
+
+class BarHostPeer {
+public:
+    BarHostPeer();
+
+    uint16_t port() const { return _events.port(); }
+    EventPeer& events() { return _events; }
+
+    // --- The bars it serves ---
+    // The generated bars of a symbol, trade date and bar type / interval, oldest first: one per
+    // bar stop of the day in the symbol's market; none on a day the symbol does not trade
+    // (no trading day, not listed, suspended). Prices depend on symbol, date and stop only.
+    static std::vector<algo::KBar> bars(const std::string& symbol, int32_t tradeDate, int32_t barType,
+                                        int32_t interval);
+    // The 3204 payload for a request, as the peer sends it when no knob is set.
+    static algo::KBarList barList(const algo::KBarSetReq& request);
+    // The tick text of a symbol and trade date (quote lines), before compression.
+    static std::string tickText(const std::string& symbol, int32_t tradeDate);
+
+    // --- Knobs ---
+    // Every later reply carries this result code (0: the normal reply). A reply with a code
+    // other than 0 carries an empty list.
+    void setResultCode(int32_t code);
+    // The next replies carry these codes, one each, before the standing code applies again.
+    void queueResultCodes(const std::vector<int32_t>& codes);
+    // Replies carry one key fewer than blobs.
+    void setMismatchedLists(bool mismatched);
+    // Requests are recorded but never answered.
+    void setSilent(bool silent);
+
+    // --- What it has seen ---
+    int32_t barSetRequestCount() const;
+    std::vector<algo::KBarSetReq> barSetRequests() const;
+    std::vector<algo::KBarTimingNotifyReq> timingRegistrations() const;
+    // The live-bar subscriptions (event 2 for 3202) received, as "key on|off" texts.
+    std::vector<std::string> barSubscriptions() const;
+
+    // --- Pushing (to every connected client) ---
+    void pushBar(const algo::KBar& bar);
+    void pushTimingNotice(const algo::KBarTimingNotify& notice);
+
+private:
+    void fillReply(const ryn::EventPtr& request, const ryn::EventPtr& response);
+    int32_t nextResultCode();
+    void installScript();
+
+    EventPeer _events;
+    mutable std::mutex _mutex;
+    int32_t _resultCode = 0;
+    std::deque<int32_t> _queuedCodes;
+    bool _mismatched = false;
+    std::vector<algo::KBarSetReq> _requests;
+};
+
+}  // namespace kolvex3test
