@@ -1,0 +1,212 @@
+#pragma once
+// The strategy engine: one object per run that owns the strategy-server connection, the queue of
+// incoming events and the table of their handlers, and the run state the handlers share.
+//
+// Every producer (the I/O thread with server events and new bars, the timer thread, exit
+// requests from any thread) only appends to the queue; the interpreter's thread takes the events
+// off one by one in waitForShutdown and runs the handler of each id. Handlers and the virtual
+// callbacks therefore run one at a time on that thread and touch the engine's state without
+// further locking. The callbacks are pure or empty here: a concrete engine (the Python bridge,
+// or a C++ strategy) overrides them.
+//
+// The engine is always owned by a std::shared_ptr; it hands the data services a weak reference
+// of itself through StrategyEngineLink.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "event/Event.h"
+#include "event/EventTimer.h"
+#include "event/ProcessEvent.h"
+#include "event/RemoteEventClient.h"
+#include "records/RynOrderUpdate.h"
+#include "records/algo/Account.h"
+#include "records/algo/AnalyzerTimer.h"
+#include "records/algo/ExternalStrategyExit.h"
+#include "records/algo/KBar.h"
+#include "records/algo/MarketDynamicInfo.h"
+#include "records/algo/OverallPosition.h"
+#include "records/algo/Quote.h"
+#include "records/algo/StrategyDynamicParam.h"
+#include "records/algo/StrategyDynamicRun.h"
+#include "records/algo/StrategyInfo.h"
+#include "records/algo/StrategyInitInfo.h"
+#include "strategy/data/StrategyEngineLink.h"
+#include "strategy/engine/QueueWatchdog.h"
+#include "util/TC_SyncQueue.h"
+
+namespace ryn {
+
+class StrategyProxy : public EventTimer,
+                      public ProcessEvent<StrategyProxy>,
+                      public std::enable_shared_from_this<StrategyProxy>,
+                      public StrategyEngineLink {
+public:
+    // Events the engine makes or sends itself.
+    static constexpr int32_t EXIT_EVENT_ID = 1502;
+    static constexpr int32_t CUSTOM_MESSAGE_EVENT_ID = 1007;
+    static constexpr int32_t HEARTBEAT_EVENT_ID = 1003;
+    static constexpr int32_t LOCAL_TIMER_EVENT_ID = 1515;
+    static constexpr int32_t QUOTE_GROUP_TIMER_EVENT_ID = 1517;
+
+    // Custom message types: final failure, failed attempt or warning, success or own text.
+    static constexpr int32_t CUSTOM_MESSAGE_FAILURE = 1;
+    static constexpr int32_t CUSTOM_MESSAGE_WARNING = 2;
+    static constexpr int32_t CUSTOM_MESSAGE_NOTICE = 4;
+    // A longer custom message text is cut to its first CUSTOM_MESSAGE_KEPT_BYTES bytes and "...".
+    static constexpr size_t CUSTOM_MESSAGE_MAX_BYTES = 1000;
+    static constexpr size_t CUSTOM_MESSAGE_KEPT_BYTES = 999;
+
+    // Nothing happens at construction: no thread, no socket.
+    StrategyProxy();
+    // Stops whatever the engine still runs (without telling the strategy): no engine is
+    // destroyed while one of its threads runs.
+    ~StrategyProxy() override;
+
+    StrategyProxy(const StrategyProxy&) = delete;
+    StrategyProxy& operator=(const StrategyProxy&) = delete;
+
+    // --- Virtual operations (the strategy's side of the engine) ---
+
+    // Queues local timer (1515) and group timer (1517) events; other ids are ignored.
+    void onTimerEvent(const EventPtr& event) override;
+    // The strategy's own check, before the login; non-zero stops the start-up with that code.
+    virtual int32_t onInit() = 0;
+    // The strategy's initialisation during the data preparation.
+    virtual void onInitialize();
+    // Told when the engine terminates with code 0.
+    virtual void onTerminate() = 0;
+    virtual void onProcessQuote(const algo::Quote& quote) = 0;
+    virtual void onProcessFirstQuote(const algo::Quote& quote) = 0;
+    virtual void onProcessKBar(const algo::KBar& bar) = 0;
+    // An empty analyzer name means every analyzer in group mode.
+    virtual void onProcessQuoteGroupEnd(int64_t groupTimeMs, const std::string& analyzerName) = 0;
+    virtual int32_t onProcessLocalTimerEvent(const algo::AnalyzerTimer& timer) = 0;
+    virtual int32_t onProcessStrategyInfo(const algo::StrategyInfo& info);
+    virtual int32_t onProcessStrategyInitInfo(const algo::StrategyInitInfo& initInfo);
+    virtual int32_t onProcessStrategyDynamicParam(const algo::StrategyDynamicParam& param);
+    virtual int32_t onProcessStrategyDynamicRun(const algo::StrategyDynamicRun& run);
+    virtual int32_t onProcessAccount(const algo::Account& account);
+    virtual int32_t onProcessOverallPosition(const algo::OverallPosition& position);
+    virtual int32_t onOrderUpdate(const RynOrderUpdate& update) = 0;
+    virtual int32_t onProcessMarketDynamic(const algo::MarketDynamicInfo& info);
+    // Logs "onStrategyExit".
+    virtual void onStrategyExit(const algo::ExternalStrategyExit& exitInfo);
+    virtual int32_t onProcessBackTestResult();
+    virtual void onBeforeMarketOpen(int32_t tradeDate) = 0;
+
+    // --- Dispatch loop ---
+
+    // Runs the loop on the calling thread until the engine is terminated; returns 0. A
+    // std::exception out of a handler is printed ("exception:"), logged and terminates the
+    // engine; any other exception leaves this call.
+    int32_t waitForShutdown();
+
+    // The strategy-server client's event callback (I/O thread): queues the event.
+    void onNetEvent(const EventPtr& event);
+    // The client's connection-state callback (I/O thread).
+    void onConnect(bool connected);
+
+    // --- Exit and termination ---
+
+    // Ends the run with `code`: at once when `immediately`, otherwise through the exit event
+    // (1502) on the queue, so that the strategy is told on the interpreter's thread. Any thread.
+    void exitStrategy(int32_t code, bool immediately) override;
+    // Handler of 1502: tells the strategy, shows a non-zero code, terminates.
+    void processExit(const EventPtr& event);
+    // Stops everything the engine started; the first call does the work. Code 0 tells the
+    // strategy (onTerminate). Never called on a thread that termination joins.
+    void terminate(int32_t code);
+    bool isTerminated() const { return _terminated.load(); }
+    bool isInited() const { return _inited.load(); }
+
+    // --- Strategy-server connection ---
+
+    // Creates the "StrategyClient" connection (no heartbeat thread of its own) with the engine's
+    // three callbacks, and shows the address on standard output.
+    void initStrategyNet(const std::string& user, const std::string& host, int32_t port);
+    // Connection closed / failed (I/O thread): a back-test ends, a live run waits for the
+    // client's reconnect.
+    void onClose();
+    void onNetError(int32_t code, const std::string& message);
+    bool isStrategyClientConnected() const;
+
+    // Announces the engine to the strategy server (event 1002): process id, "system ready", the
+    // "force_before_market_open" flag and the first local IPv4 address that is neither
+    // "127.0.0.1" nor "0.0.0.0" (empty when there is none).
+    void sendExternalReady();
+    // Where the local addresses come from (the platform's interface list; tests inject theirs).
+    using LocalAddressLookup = std::function<std::vector<std::string>()>;
+    void setLocalAddressLookup(LocalAddressLookup lookup) { _localAddressLookup = std::move(lookup); }
+    // The address sendExternalReady announces.
+    std::string announcedLocalAddress() const;
+
+    // --- Send path ---
+
+    // Sets userId (the configured user) and tag (the strategy id), then sendServerEvent with the
+    // resource name.
+    void sendStrategyEvent(const EventPtr& event);
+    // Sets userId and, when asked, resName; queues the event on the strategy-server client.
+    void sendServerEvent(const EventPtr& event, bool withResName);
+    // Sends a custom message (1007) of the type; a text over 1000 bytes is cut (see
+    // customMessageText). Safe on the data services' threads; never throws for a connection
+    // that is gone.
+    void sendCustomMsg(const std::string& text, int32_t type) override;
+    // The text a custom message carries.
+    static std::string customMessageText(const std::string& text);
+
+    // --- Clock and session queries ---
+
+    // The run kind of the configuration (the instance id ends in "BI").
+    static bool isBackTest();
+    // The "on" flag of the configured algorithmic-order parameters.
+    static bool isAlgoOn();
+    int32_t getTradeDate() const override { return _tradeDate.load(); }
+    // The symbol's market is in a trading session of a trading day at the run clock's now.
+    bool isTradingNow(const std::string& symbol) const;
+    // Whole seconds from the run clock's now to the close of the symbol's current trade day.
+    int64_t getSeconds2NextCloseTime(const std::string& symbol) const;
+    // Whole seconds from the run clock's now to the next session start of the symbol's market.
+    int64_t getSeconds2NextStartTime(const std::string& symbol) const;
+    // The local time of day of the stamp lies in a configured match time range (or none is
+    // configured).
+    static bool isMatchTime(int64_t timeMs);
+
+protected:
+    // The queue's length (the watchdog reads it after each dispatch).
+    uint64_t queueSize() const { return _eventQueue.size(); }
+    void setTradeDate(int32_t tradeDate) { _tradeDate.store(tradeDate); }
+
+private:
+    // Steps 2 to 6 of one loop pass: false when the queue woke up empty (the engine ends).
+    bool dispatchNextEvent(bool watchQueue);
+    void dispatch(const EventPtr& event);
+    void warnWhenQueueIsLong();
+    // Stops the client, the timer, the heartbeat, the data services, the logger and the time
+    // provider, in this order.
+    void stopServices();
+    std::shared_ptr<RemoteEventClient> strategyClient() const { return _strategyClient; }
+
+    sdkzif::TC_SyncQueue<EventPtr> _eventQueue;
+    std::atomic<bool> _terminated{false};
+    std::atomic<bool> _inited{false};
+    // Set by initStrategyNet before any other thread reads it, kept until destruction.
+    std::shared_ptr<RemoteEventClient> _strategyClient;
+    std::atomic<int32_t> _tradeDate{0};
+    // Set on the first close; from then on every connect re-sends the ready event.
+    std::atomic<bool> _reconnected{false};
+    // True once start-up or the strategy-server connection began: a release of the engine then
+    // terminates what they started. An engine that never ran stops nothing shared.
+    std::atomic<bool> _running{false};
+    // True once the heartbeat thread was given this engine (so release stops it).
+    std::atomic<bool> _heartbeatStarted{false};
+    QueueWatchdog _watchdog;  // interpreter's thread only
+    LocalAddressLookup _localAddressLookup;
+};
+
+using StrategyProxyPtr = std::shared_ptr<StrategyProxy>;
+
+}  // namespace ryn

@@ -1,0 +1,73 @@
+// How a run ends: exit requests through the queue, the exit handler, and termination.
+#include <iostream>
+
+#include "common/ErrMsg.h"
+#include "common/GlobalEnv.h"
+#include "event/EventFactory.h"
+#include "strategy/engine/ManagerThread.h"
+#include "strategy/engine/StrategyProxy.h"
+#include "util/TC_Logger.h"
+#include "util/TC_TimeProvider.h"
+
+namespace ryn {
+
+StrategyProxy::~StrategyProxy() {
+    // Termination without telling the strategy (its side is already gone): the threads that call
+    // into this object end before its members do.
+    if (!_terminated.exchange(true) && _running.load()) stopServices();
+    if (_heartbeatStarted.load()) ManagerThread::getInstance()->release(this);
+    EventTimer::stop();
+}
+
+void StrategyProxy::exitStrategy(int32_t code, bool immediately) {
+    if (immediately) {
+        terminate(code);
+        return;
+    }
+    algo::ExternalStrategyExit exitInfo;
+    exitInfo.code = code;
+    exitInfo.msg = errorCodeToMsg(code);
+    const EventPtr event = createEvent(EXIT_EVENT_ID);
+    event->setObject(exitInfo);
+    _eventQueue.push_back(event);
+}
+
+void StrategyProxy::processExit(const EventPtr& event) {
+    const algo::ExternalStrategyExit exitInfo = event->getObject<algo::ExternalStrategyExit>();
+    KLOG_INFO(event->toString() << "|exitInfo: " << exitInfo);
+    onStrategyExit(exitInfo);
+    if (exitInfo.code != 0) {
+        std::cout << "Strategy exit exception !!!code=" << exitInfo.code << "[" << exitInfo.msg << "]" << std::endl;
+    }
+    terminate(0);
+}
+
+void StrategyProxy::terminate(int32_t code) {
+    if (_terminated.exchange(true)) return;
+    KLOG_INFO("strategy terminate...");
+    if (code == 0) {
+        try {
+            onTerminate();
+        } catch (...) {
+            // The services must stop whatever the strategy's callback did; its error goes on
+            // to the caller once they have.
+            stopServices();
+            throw;
+        }
+    }
+    stopServices();
+}
+
+void StrategyProxy::stopServices() {
+    // The loop is woken first, the threads joined after; the clients stop before the logger, the
+    // logger before the time provider that its line heads read. No lock is held here: stopping a
+    // client waits for its I/O callbacks, which take the queue's lock.
+    _eventQueue.notifyAll();
+    if (const std::shared_ptr<RemoteEventClient> client = strategyClient()) client->stop();
+    EventTimer::stop();
+    ManagerThread::getInstance()->terminate();
+    GlobalEnv::getInstance()->stopLog();
+    sdkzif::TC_TimeProvider::getInstance()->terminate();
+}
+
+}  // namespace ryn
