@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "codec/TteException.h"
-#include "codec/TteWriter.h"
 #include "common/ENO.h"
 #include "records/algo/Quote.h"
 #include "strategy/store/CSVFormat.h"
 #include "strategy/store/CompressUtil.h"
 #include "strategy/store/KBarKey.h"
 #include "strategy/store/KBarSqliteProxy.h"
+#include "strategy/store/QuoteListBin.h"
 #include "util/TC_FileUtil.h"
 #include "util/TC_Logger.h"
 #include "util/platform/PathJoin.h"
@@ -26,13 +26,6 @@ const char* const kCreateBarTable =
     "CREATE INDEX IF NOT EXISTS idx_type ON BAR ( type COLLATE NOCASE );";
 
 const char* const kReplaceBar = "REPLACE INTO BAR (symbol, type, data) VALUES(?,?,?)";
-
-// The stored form of ticks: the quotes as a list at tag 0 of a fresh stream.
-std::string quoteListToBin(const std::vector<algo::Quote>& quotes) {
-    sdkzif::TteWriter writer;
-    writer.write(quotes, 0);
-    return std::string(writer.getBuffer(), writer.getLength());
-}
 
 int64_t elapsedMs(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
@@ -98,7 +91,7 @@ int KBarSqliteProxy::rowData(int32_t barType, const std::string& blob, std::stri
     if (!CompressUtil::lz4Uncompress(blob.data(), blob.size(), text)) return ENO_DATA_UNCOMPRESS_FAIL;
     std::vector<algo::Quote> quotes;
     CSVFormat::loadString(text, quotes);  // the lines it accepted count
-    data = quoteListToBin(quotes);
+    data = objToBin(quotes);
     return ENO_SUCC;
 }
 

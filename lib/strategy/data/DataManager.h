@@ -1,0 +1,240 @@
+#pragma once
+// The process-wide hub of market data and strategy state. It owns the bar-host client, keeps the
+// latest quotes, bars, accounts and positions that the strategy server sends (each as received
+// and as the Python-facing value record), the analyzers' parameters and focus symbols, the
+// required bar intervals, and reaches the engine through a weak reference.
+//
+// One instance at a time, replaceable (resetInstance) by a fresh one for a second run in the same
+// process; the replaced instance stops its clients and its preparation thread before it goes.
+//
+// Threads: the engine's handlers and the Python functions run on the interpreter's thread; the
+// engine's bar callback stores bars on the bar-host client's I/O thread; the bar-host client asks
+// its owner (this object) for the engine, the pools and the required bars from the I/O thread and
+// the back-test preparation thread. Getters therefore hand out copies made under the store's
+// locks, never references into maps that another thread may rehash.
+//
+// The operations are grouped by concern, each in its own source file:
+//   DataManager.cpp             object, lifetime, engine link, symbol checks
+//   DataManagerConversions.cpp  algo records -> Python value records
+//   DataManagerState.cpp        quotes, bars, accounts, positions, run state
+//   DataManagerAnalyzers.cpp    analyzer parameters and focus sets
+//   DataManagerPool.cpp         symbol pools
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "records/RynAccount.h"
+#include "records/RynBackTestResult.h"
+#include "records/RynBar.h"
+#include "records/RynOrderUpdate.h"
+#include "records/RynOverallPosition.h"
+#include "records/RynQuote.h"
+#include "records/RynRefData.h"
+#include "records/RynStrategyPnL.h"
+#include "records/RynSymbolPosition.h"
+#include "records/algo/Account.h"
+#include "records/algo/BarInterval.h"
+#include "records/algo/KBar.h"
+#include "records/algo/OrderUpdate.h"
+#include "records/algo/OverallPosition.h"
+#include "records/algo/Quote.h"
+#include "records/algo/RefData.h"
+#include "records/algo/StrategyDynamicParam.h"
+#include "records/algo/StrategyDynamicRun.h"
+#include "records/algo/StrategyInfo.h"
+#include "records/algo/StrategyInitInfo.h"
+#include "records/algo/SymbolPosition.h"
+#include "records/algo/SymbolPositionList.h"
+#include "strategy/data/AnalyzerValues.h"
+#include "strategy/data/BarClientOwner.h"
+#include "strategy/data/FocusSymbolSets.h"
+#include "strategy/data/RequiredBarIntervals.h"
+#include "strategy/data/StrategyEngineLink.h"
+#include "util/TC_CreatePolicy.h"
+#include "util/TC_LifetimePolicy.h"
+#include "util/TC_SingletonEx.h"
+
+namespace ryn {
+
+class SignalProxy;
+
+class DataManager : public sdkzif::TC_SingletonEx<DataManager>, public BarClientOwner {
+public:
+    using RynSymbolPositionPair = std::pair<RynSymbolPosition, RynSymbolPosition>;
+    using OverallPositionVisitor = std::function<void(const RynOverallPosition&)>;
+
+    // Position sides: 1 selects the long side, any other value the short side.
+    static constexpr int32_t LONG_SIDE = 1;
+    static constexpr int32_t SHORT_SIDE = 2;
+
+    // Stops both clients and the preparation thread: nothing keeps running for a finished run.
+    ~DataManager() override;
+
+    // Installs how the configuration document creates the store (DataManagerCreator). Safe to
+    // call more than once.
+    static void installCreator();
+
+    // --- Engine link ---
+    // The engine, or an empty pointer when it is gone or was never registered.
+    std::shared_ptr<StrategyEngineLink> getStrategyProxy() const override;
+    // Called by the engine during its data preparation.
+    void setStrategyProxy(const std::weak_ptr<StrategyEngineLink>& engine);
+
+    // --- Clients ---
+    SignalProxy& getSignalProxy() { return *_signalProxy; }
+
+    // --- Symbol checks ---
+    // The symbol's reference data; an unknown symbol throws "symbol not exist: '<symbol>'".
+    algo::RefData checkSymbol(const std::string& symbol) const;
+    // As checkSymbol, but an unknown symbol or one whose lotSize is not above 0 throws
+    // "Invalid Symbol: '<symbol>'".
+    algo::RefData checkTradeSymbol(const std::string& symbol) const;
+
+    // --- Python value conversions (pure; any thread) ---
+    static RynQuote toRynQuote(const algo::Quote& quote);
+    static RynBar toRynBar(const algo::KBar& bar);
+    static std::vector<RynBar> toRynBars(const std::vector<algo::KBar>& bars);
+    static RynAccount toRynAccount(const algo::Account& account);
+    static RynOverallPosition toRynOverallPosition(const algo::OverallPosition& position);
+    static RynSymbolPosition toRynSymbolPosition(const algo::SymbolPosition& position);
+    static RynSymbolPositionPair toRynSymbolPositionPair(const algo::SymbolPositionList& positions);
+    static RynStrategyPnL toRynStrategyPnL(const algo::StrategyDynamicRun& run);
+    static RynOrderUpdate toRynOrderUpdate(const algo::OrderUpdate& update);
+    static RynRefData toRynRefData(const algo::RefData& refData);
+
+    // --- State store: setters (engine handlers; setBar also on the I/O thread) ---
+    void setQuote(const algo::Quote& quote);
+    void setBar(const algo::KBar& bar);
+    void setAccount(const algo::Account& account);
+    void setOverallPosition(const algo::OverallPosition& position);
+    // Replaces the static configuration, the dynamic parameters (parsing each analyzer's custom
+    // JSON) and the run state; throws "Strategy no prepareData" (code -2) afterwards when the new
+    // configuration requires no bars.
+    void setStrategyInfo(const algo::StrategyInfo& info);
+    // The start-up data: the strategy information, the accounts, the overall positions and the
+    // Python copies of the symbol positions.
+    void setStrategyInitInfo(const algo::StrategyInitInfo& initInfo);
+    // A full run-state update: every stored symbol position is replaced.
+    void setStrategyDynamicRun(const algo::StrategyDynamicRun& run);
+    // A partial run-state update: the figures and the listed symbols' positions only.
+    void setStrategyDynamicRunEx(const algo::StrategyDynamicRun& run);
+    void setRynBackTestResult(const RynBackTestResult& result);
+
+    // --- State store: getters (copies) ---
+    // The account id of the account that trades the symbol's market; throws for an invalid
+    // symbol and for a market without an account.
+    std::string getAccountId(const std::string& symbol) const;
+    RynAccount getRynAccountByMarket(const std::string& market) const;
+    RynAccount getRynAccountBySymbol(const std::string& symbol) const;
+    // An empty bar, after an ERROR line, when the symbol had no bar yet.
+    RynBar getRynBar(const std::string& symbol) const;
+    // The position under the trade account; an empty trade account picks the lowest one.
+    RynOverallPosition getRynOverallPosition(const std::string& symbol, const std::string& tradeAccount) const;
+    // Calls `visitor` once per symbol with the position of its lowest trade account.
+    void getRynOverallPositions(const OverallPositionVisitor& visitor) const;
+    RynStrategyPnL getRynStrategyPnL() const;
+    RynBackTestResult getRynBackTestResult() const;
+    RynSymbolPosition getRynSymbolPosition(const std::string& symbol, int32_t side) const;
+    // The sides with a quantity above zero, long before short per symbol.
+    std::vector<RynSymbolPosition> getRynSymbolPositions() const;
+    algo::SymbolPosition getSymbolPosition(const std::string& symbol, int32_t side) const;
+    bool hasLongPosition(const std::string& symbol) const;
+    // The held symbols (either side above zero), ascending.
+    std::vector<std::string> getPositionSymbols() const;
+    algo::StrategyDynamicParam getStrategyDynamicParam() const;
+    algo::StrategyDynamicRun getStrategyDynamicRun() const;
+
+    // --- Analyzer parameters and focus sets ---
+    // Stores the parameters and parses each analyzer's custom JSON (see AnalyzerValues).
+    void setStrategyDynamicParam(const algo::StrategyDynamicParam& params);
+    Json::Value getAnalyzerValue(const std::string& analyzerName, const std::string& key);
+    bool isDoubleAnalyseValue(const std::string& analyzerName, const std::string& key);
+    bool isIntAnalyseValue(const std::string& analyzerName, const std::string& key);
+    bool isStringAnalyseValue(const std::string& analyzerName, const std::string& key);
+    std::string printDynamicValue(const std::string& analyzerName);
+    // Every symbol must exist ("symbol not exist: '<symbol>'"), else nothing changes.
+    void setFocusSymbols(const std::string& analyzerName, const std::set<std::string>& symbols);
+    bool isFocusSymbol(const std::string& analyzerName, const std::string& symbol) const;
+    // Empties every analyzer's focus set (a new match trade date begins).
+    void clearFocusSymbols();
+    // The analyzer's focus symbols joined with the held symbols, ascending, each once.
+    std::vector<std::string> getFocusAndPositionSymbols(const std::string& analyzerName) const;
+    // Every analyzer's focus symbols joined with the held symbols, ascending, each once.
+    std::vector<std::string> getAllFocusAndPositionSymbols() const;
+
+    // --- Symbol pools ---
+    // Every analyzer's symbols with every code that ever belonged to its symbol sets, ascending,
+    // each once.
+    std::vector<std::string> getHistoryAllSymbolPool();
+    // The same symbols grouped by the trade market of their reference data, in the order first
+    // met; a symbol without reference data is logged and left out.
+    std::unordered_map<std::string, std::vector<std::string>> getHistoryAllSymbolPoolByTradeMarket();
+
+    // --- Bar-host client's questions (BarClientOwner) ---
+    std::vector<std::string> getPoolTradeMarkets() override;
+    std::vector<std::string> getAllPoolSymbols() override;
+    std::vector<std::string> getTradeMarkets() override;
+    std::vector<algo::BarInterval> getRequireBars() override;
+    void addBarInterval(int32_t barType, int32_t interval, int32_t count) override;
+
+private:
+    friend class sdkzif::CreateSharedPtr<DataManager>;
+    DataManager();
+
+    // "<strategy id>" of the static configuration: the start of every ERROR line of the store.
+    static std::string strategyIdPrefix();
+    // The parts of the setters that run with _positionMutex held.
+    void setStrategyInfoLocked(const algo::StrategyInfo& info);
+    void setAccountLocked(const algo::Account& account);
+    void setOverallPositionLocked(const algo::OverallPosition& position);
+    void storeRynSymbolPositionsLocked(const std::map<std::string, algo::SymbolPositionList>& positions);
+    RynAccount rynAccountOfIdLocked(const std::string& accountId) const;
+    // The configured analyzers' symbols, then every code that ever belonged to their symbol sets.
+    std::vector<std::string> historyPoolInOrderMet();
+    // Set code -> member codes at `date` (0: every date), every code ever added when `keepEveryCode`.
+    std::map<std::string, std::vector<std::string>> tradingCodesOf(const std::vector<std::string>& symbolSets,
+                                                                   int32_t date, bool keepEveryCode);
+    std::string accountIdOfMarket(const std::string& tradeMarket, const std::string& symbol) const;
+
+    // Latest quote and bar per symbol, as received and as value records. Bars arrive on the
+    // bar-host client's I/O thread while the interpreter's thread reads them.
+    mutable std::mutex _marketMutex;
+    std::unordered_map<std::string, algo::Quote> _quotes;
+    std::unordered_map<std::string, algo::KBar> _bars;
+    std::unordered_map<std::string, RynQuote> _rynQuotes;
+    std::unordered_map<std::string, RynBar> _rynBars;
+
+    // Accounts, positions and the strategy's run state. The start-up data stores several of them
+    // under one hold of the lock, so a reader never sees half of it.
+    mutable std::mutex _positionMutex;
+    std::unordered_map<std::string, algo::Account> _accounts;
+    std::unordered_map<std::string, algo::Account> _marketAccounts;
+    std::unordered_map<std::string, RynAccount> _rynAccounts;
+    std::unordered_map<std::string, std::map<std::string, algo::OverallPosition>> _overallPositions;
+    std::unordered_map<std::string, std::map<std::string, RynOverallPosition>> _rynOverallPositions;
+    std::unordered_map<std::string, RynSymbolPositionPair> _rynSymbolPositions;
+    algo::StrategyDynamicParam _dynamicParam;
+    algo::StrategyDynamicRun _dynamicRun;
+    RynStrategyPnL _strategyPnL;
+    RynBackTestResult _backTestResult;
+
+    AnalyzerValues _analyzerValues;
+    FocusSymbolSets _focusSymbols;
+    RequiredBarIntervals _requireBars;
+
+    mutable std::mutex _engineMutex;
+    std::weak_ptr<StrategyEngineLink> _strategyProxy;
+
+    // Declared last: destroyed first, so that no client callback reaches destroyed members.
+    std::unique_ptr<SignalProxy> _signalProxy;
+};
+
+}  // namespace ryn

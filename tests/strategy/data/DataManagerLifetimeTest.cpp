@@ -1,0 +1,97 @@
+// The data manager object: a fresh instance per reset, the engine link, and a reset that leaves
+// no client thread of the replaced instance running.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "peers/EventPeer.h"
+#include "strategy/config/DataManagerCreator.h"
+#include "strategy/data/DataManager.h"
+#include "strategy/data/SignalProxy.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+using ryn::DataManager;
+
+class EngineStandIn : public ryn::StrategyEngineLink {
+public:
+    void exitStrategy(int32_t, bool) override {}
+    void sendCustomMsg(const std::string&, int32_t) override {}
+    int32_t getTradeDate() const override { return 20190102; }
+};
+
+int32_t threadCount() {
+    int32_t count = 0;
+    DIR* tasks = ::opendir("/proc/self/task");
+    while (const dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] != '.') ++count;
+    }
+    ::closedir(tasks);
+    return count;
+}
+
+// Waits until the client is connected; bounded by a period only a fault would exceed.
+bool waitConnected(DataManager& manager) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto client = manager.getSignalProxy().getClient();
+        if (client && client->isConnected()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(DataManagerLifetime, ResetReplacesTheInstanceAndKeepsOldHoldersValid) {
+    DataManager::resetInstance();  // nothing to replace yet
+    const std::shared_ptr<DataManager> first = DataManager::getInstance();
+    EXPECT_EQ(first, DataManager::getInstance());
+    DataManager::resetInstance();
+    const std::shared_ptr<DataManager> second = DataManager::getInstance();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second->getSignalProxy().getClient(), nullptr);  // not connected at construction
+}
+
+TEST(DataManagerLifetime, EngineLinkIsEmptyUntilSetAndAfterTheEngineIsGone) {
+    DataManager::resetInstance();
+    const std::shared_ptr<DataManager> manager = DataManager::getInstance();
+    EXPECT_EQ(manager->getStrategyProxy(), nullptr);
+    auto engine = std::make_shared<EngineStandIn>();
+    manager->setStrategyProxy(engine);
+    ASSERT_NE(manager->getStrategyProxy(), nullptr);
+    EXPECT_EQ(manager->getStrategyProxy()->getTradeDate(), 20190102);
+    engine.reset();
+    EXPECT_EQ(manager->getStrategyProxy(), nullptr);
+}
+
+TEST(DataManagerLifetime, InstalledCreatorMakesTheInstance) {
+    DataManager::installCreator();
+    ryn::DataManagerCreator::ensureCreated();
+    EXPECT_NE(DataManager::getInstance(), nullptr);
+    ryn::DataManagerCreator::install(nullptr);
+}
+
+TEST(DataManagerLifetime, ResetStopsTheReplacedClientsAndASecondManagerWorks) {
+    kolvex3test::EventPeer barHost;
+    kolvex3test::ScratchDirectory cache("datamanager-lifetime");
+    int32_t afterInit[2] = {0, 0};
+    int32_t afterReset[2] = {0, 0};
+    for (int run = 0; run < 2; ++run) {
+        {
+            const std::shared_ptr<DataManager> manager = DataManager::getInstance();
+            manager->getSignalProxy().initSignalProxy("user", "127.0.0.1", barHost.port(), cache.path());
+            ASSERT_TRUE(waitConnected(*manager)) << "run " << run;
+            afterInit[run] = threadCount();
+        }
+        DataManager::resetInstance();
+        afterReset[run] = threadCount();
+    }
+    EXPECT_LT(afterReset[0], afterInit[0]);
+    EXPECT_EQ(afterInit[1], afterInit[0]);
+    EXPECT_EQ(afterReset[1], afterReset[0]);
+}
+
+}  // namespace
