@@ -1,0 +1,25 @@
+#include "wrapper_python/StrategyBase.h"
+
+#include "strategy/config/StaticConfigManager.h"
+#include "wrapper_python/NotBuilt.h"
+
+namespace API2Py {
+
+int32_t StrategyBase::init(const std::string&, const std::string&) { notBuilt("StrategyBase.init"); }
+
+int32_t StrategyBase::initOld(const std::string&) { notBuilt("StrategyBase.initOld"); }
+
+int32_t StrategyBase::waitForShutDown() { notBuilt("StrategyBase.waitForShutDown"); }
+
+void StrategyBase::cleanState() { ryn::StaticConfigManager::resetInstance(); }
+
+void StrategyBase::doterminate(bool) { notBuilt("StrategyBase.doterminate"); }
+
+void StrategyBase::regAnalyzerCpp(const std::string&, const std::string&, const boost::python::object&,
+                                  const boost::python::object&) {
+    notBuilt("StrategyBase.regAnalyzerCpp");
+}
+
+void StrategyBase::initApi(const std::string&, const boost::python::object&) { notBuilt("StrategyBase.initApi"); }
+
+}  // namespace API2Py
