@@ -1,6 +1,7 @@
 #include "wrapper_python/StrategyBase.h"
 
 #include "strategy/config/StaticConfigManager.h"
+#include "strategy/data/DataManager.h"
 #include "wrapper_python/NotBuilt.h"
 
 namespace API2Py {
@@ -11,7 +12,12 @@ int32_t StrategyBase::initOld(const std::string&) { notBuilt("StrategyBase.initO
 
 int32_t StrategyBase::waitForShutDown() { notBuilt("StrategyBase.waitForShutDown"); }
 
-void StrategyBase::cleanState() { ryn::StaticConfigManager::resetInstance(); }
+// Each replacement happens only where an instance exists; holders of the old ones keep them
+// until they let go.
+void StrategyBase::cleanState() {
+    ryn::StaticConfigManager::resetInstance();
+    ryn::DataManager::resetInstance();
+}
 
 void StrategyBase::doterminate(bool) { notBuilt("StrategyBase.doterminate"); }
 

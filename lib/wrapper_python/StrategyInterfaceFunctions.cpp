@@ -1,14 +1,26 @@
-// Until the strategy engine and the data manager are part of the build, the functions that need
-// them raise NotImplementedError; the run clock and the configuration answer already.
+// Functions whose engine or data-manager operation is not part of this build yet raise
+// NotImplementedError naming themselves.
 #include "wrapper_python/StrategyInterfaceFunctions.h"
+
+#include <memory>
 
 #include "common/Clock.h"
 #include "strategy/config/StaticConfigManager.h"
+#include "strategy/data/DataManager.h"
 #include "wrapper_python/NotBuilt.h"
+#include "wrapper_python/PyArgs.h"
+#include "wrapper_python/PyDictForms.h"
 
 namespace API2Py {
 
 namespace bp = boost::python;
+
+namespace {
+
+// The data manager of the moment, held only for the call.
+std::shared_ptr<ryn::DataManager> dataManager() { return ryn::DataManager::getInstance(); }
+
+}  // namespace
 
 std::vector<std::string> getSymbolPool(const std::string&) { notBuilt("ApiBase.getSymbolPool"); }
 void setFocusSymbols(const std::string&, const bp::list&) { notBuilt("ApiBase.setFocusSymbolsCpp"); }
@@ -40,7 +52,7 @@ void cancelOrder(const std::string&, ryn::RynPositionSide, const std::string&, c
     notBuilt("ApiBase.cancelOrderCpp");
 }
 
-ryn::RynBar getBar(const std::string&) { notBuilt("ApiBase.getBar"); }
+ryn::RynBar getBar(const std::string& symbol) { return dataManager()->getRynBar(symbol); }
 
 std::vector<ryn::RynBar> getBarsHistory(const std::string&, int32_t, int32_t, int32_t, int32_t) {
     notBuilt("ApiBase.getBarsHistory");
@@ -50,34 +62,88 @@ bp::list getBarsHistoryDF(const std::string&, int32_t, int32_t, int32_t, int32_t
     notBuilt("ApiBase.getBarsHistoryDF");
 }
 
-bp::list getBarsNowDF(const bp::list&) { notBuilt("ApiBase.getBarsNowDF"); }
-ryn::RynStrategyPnL getStrategyPnL() { notBuilt("ApiBase.getStrategyPnL"); }
-std::vector<std::string> getPositionSymbols() { notBuilt("ApiBase.getPositionSymbols"); }
-std::vector<std::string> getFocusAndPositionSymbols(const std::string&) {
-    notBuilt("ApiBase.getFocusAndPositionSymbols");
+bp::list getBarsNowDF(const bp::list& symbols) {
+    const std::vector<std::string> symbolTexts = textVector(symbols);
+    const std::shared_ptr<ryn::DataManager> manager = dataManager();
+    bp::list bars;
+    for (const std::string& symbol : symbolTexts) {
+        bars.append(barToDict(manager->getRynBar(symbol)));
+    }
+    return bars;
 }
-double getValueAsDouble(const std::string&, const std::string&) { notBuilt("ApiBase.getValueAsDouble"); }
-std::string getValueAsString(const std::string&, const std::string&) { notBuilt("ApiBase.getValueAsString"); }
-int64_t getValueAsLong(const std::string&, const std::string&) { notBuilt("ApiBase.getValueAsLong"); }
-std::string printDynamicValue(const std::string&) { notBuilt("ApiBase.printDynamicValue"); }
-bool isIntAnalyseValue(const std::string&, const std::string&) { notBuilt("ApiBase.isIntAnalyseValue"); }
-bool isDoubleAnalyseValue(const std::string&, const std::string&) { notBuilt("ApiBase.isDoubleAnalyseValue"); }
-bool isStringAnalyseValue(const std::string&, const std::string&) { notBuilt("ApiBase.isStringAnalyseValue"); }
+ryn::RynStrategyPnL getStrategyPnL() { return dataManager()->getRynStrategyPnL(); }
+std::vector<std::string> getPositionSymbols() { return dataManager()->getPositionSymbols(); }
+std::vector<std::string> getFocusAndPositionSymbols(const std::string& analyzerName) {
+    return dataManager()->getFocusAndPositionSymbols(analyzerName);
+}
+// The JSON library's own conversions; a value it cannot convert raises its error.
+double getValueAsDouble(const std::string& analyzerName, const std::string& key) {
+    return dataManager()->getAnalyzerValue(analyzerName, key).asDouble();
+}
+
+std::string getValueAsString(const std::string& analyzerName, const std::string& key) {
+    return dataManager()->getAnalyzerValue(analyzerName, key).asString();
+}
+
+int64_t getValueAsLong(const std::string& analyzerName, const std::string& key) {
+    return dataManager()->getAnalyzerValue(analyzerName, key).asInt64();
+}
+
+std::string printDynamicValue(const std::string& analyzerName) {
+    return dataManager()->printDynamicValue(analyzerName);
+}
+
+bool isIntAnalyseValue(const std::string& analyzerName, const std::string& key) {
+    return dataManager()->isIntAnalyseValue(analyzerName, key);
+}
+
+bool isDoubleAnalyseValue(const std::string& analyzerName, const std::string& key) {
+    return dataManager()->isDoubleAnalyseValue(analyzerName, key);
+}
+
+bool isStringAnalyseValue(const std::string& analyzerName, const std::string& key) {
+    return dataManager()->isStringAnalyseValue(analyzerName, key);
+}
 void setSymbolPool(const std::string&, const bp::list&, const bp::list&) { notBuilt("ApiBase.setSymbolPoolCpp"); }
 void setRequireBars(int32_t, int32_t) { notBuilt("ApiBase.setRequireBarsCpp"); }
 void setRequireFields(const bp::list&) { notBuilt("ApiBase.setRequireFieldsCpp"); }
 void setRequireData(const std::string&, const bp::list&, const bp::list&, const bp::list&, const bp::list&) {
     notBuilt("ApiBase.setRequireDataCpp");
 }
-bool focusOrPositionSymbol(const std::string&, const std::string&) { notBuilt("ApiBase.focusOrPositionSymbol"); }
+bool focusOrPositionSymbol(const std::string& analyzerName, const std::string& symbol) {
+    const std::shared_ptr<ryn::DataManager> manager = dataManager();
+    return manager->isFocusSymbol(analyzerName, symbol) || manager->hasLongPosition(symbol);
+}
 
 int64_t getClockNow() { return ryn::Clock::getInstance()->getNowMs(); }
 
-ryn::RynOverallPosition getOverallPosition(const std::string&) { notBuilt("ApiBase.getOverallPosition"); }
-bp::object getOverallPositions() { notBuilt("ApiBase.getOverallPositions"); }
-std::vector<ryn::RynSymbolPosition> getSymbolPositions() { notBuilt("ApiBase.getSymbolPositions"); }
-ryn::RynSymbolPosition getSymbolPosition(const std::string&, int32_t) { notBuilt("ApiBase.getSymbolPosition"); }
-ryn::RynAccount getAccount(const std::string&, const std::string&) { notBuilt("ApiBase.getAccount"); }
+ryn::RynOverallPosition getOverallPosition(const std::string& symbol) {
+    return dataManager()->getRynOverallPosition(symbol, "");
+}
+
+// The positions are copied out first: no Python object is made while the store's lock is held.
+bp::object getOverallPositions() {
+    std::vector<ryn::RynOverallPosition> delivered;
+    dataManager()->getRynOverallPositions(
+        [&delivered](const ryn::RynOverallPosition& position) { delivered.push_back(position); });
+    bp::list positions;
+    for (const ryn::RynOverallPosition& position : delivered) {
+        positions.append(position);
+    }
+    return std::move(positions);
+}
+
+std::vector<ryn::RynSymbolPosition> getSymbolPositions() { return dataManager()->getRynSymbolPositions(); }
+
+ryn::RynSymbolPosition getSymbolPosition(const std::string& symbol, int32_t side) {
+    return dataManager()->getRynSymbolPosition(symbol, side);
+}
+
+// A market given picks its account whatever the symbol.
+ryn::RynAccount getAccount(const std::string& symbol, const std::string& market) {
+    const std::shared_ptr<ryn::DataManager> manager = dataManager();
+    return market.empty() ? manager->getRynAccountBySymbol(symbol) : manager->getRynAccountByMarket(market);
+}
 ryn::RYN_BAR_TIMESPAN getRsponseBarType() { notBuilt("ApiBase.getRsponseBarType"); }
 
 std::string getLoginHost() { return ryn::StaticConfigManager::getInstance()->host; }
