@@ -8,6 +8,7 @@
 #include "refdata/ExFactorUtil.h"
 #include "refdata/MarketSessionManager.h"
 #include "refdata/RefDataManager.h"
+#include "wrapper_python/EngineAccess.h"
 #include "wrapper_python/NotBuilt.h"
 #include "wrapper_python/PyValues.h"
 
@@ -102,8 +103,8 @@ int32_t getPrevTradeDateBySymbol(const std::string&, int32_t, int32_t, bool) {
     notBuilt("DataApiBase.getPrevTradeDateBySymbol");
 }
 
-int64_t getSeconds2NextStartTime(const std::string&) { notBuilt("DataApiBase.getSeconds2NextStartTime"); }
-int64_t getSeconds2NextCloseTime(const std::string&) { notBuilt("DataApiBase.getSeconds2NextCloseTime"); }
+int64_t getSeconds2NextStartTime(const std::string& symbol) { return engine()->getSeconds2NextStartTime(symbol); }
+int64_t getSeconds2NextCloseTime(const std::string& symbol) { return engine()->getSeconds2NextCloseTime(symbol); }
 bool isListed(const std::string&, int32_t) { notBuilt("DataApiBase.isListed"); }
 bool isST(const std::string&, int32_t) { notBuilt("DataApiBase.isST"); }
 bool isSuspend(const std::string&, int32_t) { notBuilt("DataApiBase.isSuspend"); }

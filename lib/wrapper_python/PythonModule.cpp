@@ -1,11 +1,13 @@
 // The module kolvex3. Importing it only registers: the numpy bridge, the enumerations, the value
 // classes, the module attributes, the container converters and the API classes. It creates no
-// singleton, opens no file, socket or thread and reads no configuration.
+// singleton, opens no file, socket or thread and reads no configuration; it only registers an
+// exit hook that stops a running engine before the interpreter finalises.
 #include <boost/python.hpp>
 #include <boost/python/numpy.hpp>
 
 #include "wrapper_python/ApiClassRegistration.h"
 #include "wrapper_python/ContainerConverters.h"
+#include "wrapper_python/EngineAccess.h"
 #include "wrapper_python/EnumRegistration.h"
 #include "wrapper_python/NotBuilt.h"
 #include "wrapper_python/ValueClassRegistration.h"
@@ -33,6 +35,7 @@ void registerModule() {
     API2Py::registerContainerConverters();
     API2Py::registerStrategyPnLClass();
     API2Py::registerApiClasses();
+    API2Py::registerExitHook();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "common/Clock.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
+#include "wrapper_python/EngineAccess.h"
 #include "wrapper_python/NotBuilt.h"
 #include "wrapper_python/PyArgs.h"
 #include "wrapper_python/PyDictForms.h"
@@ -24,15 +25,17 @@ std::shared_ptr<ryn::DataManager> dataManager() { return ryn::DataManager::getIn
 
 std::vector<std::string> getSymbolPool(const std::string&) { notBuilt("ApiBase.getSymbolPool"); }
 void setFocusSymbols(const std::string&, const bp::list&) { notBuilt("ApiBase.setFocusSymbolsCpp"); }
-int32_t getTradeDate() { notBuilt("ApiBase.getTradeDate"); }
+int32_t getTradeDate() { return engine()->getTradeDate(); }
 void setTimerCycle(const std::string&, uint32_t) { notBuilt("ApiBase.setTimerCycle"); }
 void setGroupMode(const std::string&, uint32_t, bool, bool) { notBuilt("ApiBase.setGroupMode"); }
 
 std::string getConfPath() { return ryn::StaticConfigManager::getInstance()->getConfPath(); }
 
-bool isBackTest() { notBuilt("ApiBase.isBackTest"); }
-bool isTradingNow(const std::string&) { notBuilt("ApiBase.isTradingNow"); }
-void sendCustomMsg(const std::string&) { notBuilt("ApiBase.sendCustomMsg"); }
+bool isBackTest() { return ryn::StrategyProxy::isBackTest(); }
+bool isTradingNow(const std::string& symbol) { return engine()->isTradingNow(symbol); }
+void sendCustomMsg(const std::string& text) {
+    engine()->sendCustomMsg(text, ryn::StrategyProxy::CUSTOM_MESSAGE_NOTICE);
+}
 
 std::string targetPosition(const std::string&, double, double, int32_t, int32_t, const std::string&,
                            const std::string&, int32_t) {
