@@ -73,6 +73,11 @@ EventPeer::EventPeer() {
     _transport.setFrameHandler([this](ClientId client, const std::string& body) { onFrame(client, body); });
 }
 
+void EventPeer::setEventObserver(EventObserver observer) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _observer = std::move(observer);
+}
+
 void EventPeer::script(int32_t eventId, Script script) {
     std::lock_guard<std::mutex> lock(_mutex);
     _scripts[eventId] = std::move(script);
@@ -128,6 +133,7 @@ void EventPeer::onFrame(ClientId client, const std::string& body) {
     const ryn::EventPtr event = ryn::RemoteAsyncEventBuilder::makeRemoteEventFromBuffer(body.data(), body.size());
     Script script;
     bool scripted = false;
+    EventObserver observer;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         if (!event) {
@@ -142,7 +148,9 @@ void EventPeer::onFrame(ClientId client, const std::string& body) {
             script = found->second;
             scripted = true;
         }
+        observer = _observer;
     }
+    if (observer) observer(client, event);
     if (!scripted) {
         return;
     }

@@ -62,6 +62,10 @@ public:
 
     // Replaces the script of an event id; ids without a script are only recorded.
     void script(int32_t eventId, Script script);
+    // Called on the peer's thread with every decoded event, after it was recorded and before its
+    // script runs; stand-ins that react to events (not only answer them) hook in here.
+    using EventObserver = std::function<void(ClientId client, const ryn::EventPtr& event)>;
+    void setEventObserver(EventObserver observer);
 
     std::vector<ryn::EventPtr> receivedEvents() const;
     std::vector<int32_t> receivedEventIds() const;
@@ -87,6 +91,7 @@ private:
     std::vector<ryn::EventPtr> _events;
     int32_t _undecodable = 0;
     std::map<int32_t, Script> _scripts;
+    EventObserver _observer;
 };
 
 }  // namespace kolvex3test

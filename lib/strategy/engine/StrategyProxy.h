@@ -121,6 +121,9 @@ public:
     // strategy (onTerminate). Never called on a thread that termination joins.
     void terminate(int32_t code);
     bool isTerminated() const { return _terminated.load(); }
+    // Gives the process's heartbeat thread this engine and starts it (start-up, once the
+    // strategy server has answered).
+    void startHeartbeat();
     bool isInited() const { return _inited.load(); }
 
     // --- Strategy-server connection ---
@@ -143,6 +146,25 @@ public:
     void setLocalAddressLookup(LocalAddressLookup lookup) { _localAddressLookup = std::move(lookup); }
     // The address sendExternalReady announces.
     std::string announcedLocalAddress() const;
+
+    // --- Start-up requests (synchronous, 10 s each) ---
+
+    // The strategy information of the start-up: the back-test start (back-test), the initial
+    // information, the back-test parameters (back-test); the first non-zero code.
+    int32_t initStrategyInfo();
+    // 2034 -> 2035: stores the granted back-test parameters and the trade date of their start.
+    int32_t startBackTestInfoSync();
+    // 664 -> 665: the trade date (live) and the start-up record; 300 when handling it throws.
+    int32_t getStrategyInitInfoSync();
+    // 2026 -> 2027: stores the back-test parameters and moves the clock to their start.
+    int32_t getBackTestInfoSync();
+    // 650 -> 651: sends the strategy's static configuration.
+    int32_t modifyStrategyStaticConfSync();
+    // 1015, no reply: the configured back-test parameters; shows the "BackTest Info:" block.
+    // Raises StrategyException, sending nothing, when the end date is before the start date.
+    void modifyBackTestParam();
+    // The start-up record: stored, then handed to onProcessStrategyInitInfo.
+    int32_t processStrategyInitInfo(const EventPtr& event);
 
     // --- Send path ---
 
@@ -181,6 +203,13 @@ protected:
     void setTradeDate(int32_t tradeDate) { _tradeDate.store(tradeDate); }
 
 private:
+    static constexpr int32_t START_UP_REQUEST_TIMEOUT_MS = 10000;
+    // A synchronous request on the strategy-server client; 9998 when there is none.
+    int32_t sendRequestSync(const EventPtr& request, int32_t responseId, EventPtr& response);
+    // Shows a start-up failure in red on a terminal, followed by an empty line.
+    static void showInitFailure(const std::string& text);
+    void storeStrategyInitInfo(const algo::StrategyInitInfo& initInfo);
+
     // Steps 2 to 6 of one loop pass: false when the queue woke up empty (the engine ends).
     bool dispatchNextEvent(bool watchQueue);
     void dispatch(const EventPtr& event);

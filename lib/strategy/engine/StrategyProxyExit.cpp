@@ -19,6 +19,14 @@ StrategyProxy::~StrategyProxy() {
     EventTimer::stop();
 }
 
+void StrategyProxy::startHeartbeat() {
+    ManagerThread* heartbeat = ManagerThread::getInstance();
+    heartbeat->setEngine(this);
+    heartbeat->setInited(true);
+    _heartbeatStarted.store(true);
+    heartbeat->start();
+}
+
 void StrategyProxy::exitStrategy(int32_t code, bool immediately) {
     if (immediately) {
         terminate(code);

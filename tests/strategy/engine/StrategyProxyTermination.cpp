@@ -1,0 +1,133 @@
+// Termination of the engine against a live strategy-server peer: the heartbeat thread of each
+// run, no thread left behind after a run, and termination racing a connection that drops.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "event/EventNames.h"
+#include "event/RemoteEventClient.h"
+#include "peers/EventPeer.h"
+#include "strategy/config/StaticConfigManager.h"
+#include "strategy/engine/ManagerThread.h"
+#include "support/RecordingStrategy.h"
+#include "util/TC_Logger.h"
+#include "util/TC_TimeProvider.h"
+
+namespace kolvex3test {
+namespace {
+
+using namespace std::chrono_literals;
+using ryn::StrategyProxy;
+
+constexpr auto WAIT = 10s;
+constexpr int32_t ATTACH_EVENT_ID = 7;
+constexpr int32_t HEARTBEAT_INTERVAL_MS = 50;
+
+int32_t threadCount() {
+    int32_t count = 0;
+    if (DIR* tasks = ::opendir("/proc/self/task")) {
+        while (const dirent* entry = ::readdir(tasks)) {
+            if (entry->d_name[0] != '.') ++count;
+        }
+        ::closedir(tasks);
+    }
+    return count;
+}
+
+// The thread count once it has come to `expected`, or after the wait limit: threads that a
+// termination stopped may still be leaving.
+int32_t settledThreadCount(int32_t expected) {
+    const auto deadline = std::chrono::steady_clock::now() + WAIT;
+    for (;;) {
+        const int32_t count = threadCount();
+        if (count == expected || std::chrono::steady_clock::now() > deadline) return count;
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+class StrategyProxyTerminationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ryn::initEventNamesAndErrorMessages();
+        sdkzif::globalLogger().setLogLevel("NONE");
+        ryn::StaticConfigManager::getInstance()->user = "trader";
+        ryn::ManagerThread::getInstance()->setIntervalMs(HEARTBEAT_INTERVAL_MS);
+    }
+    void TearDown() override { ryn::ManagerThread::getInstance()->setIntervalMs(ryn::ManagerThread::DEFAULT_INTERVAL_MS); }
+
+    std::shared_ptr<RecordingStrategy> connectedEngine(EventPeer& peer, const std::string& instanceId,
+                                                       size_t attachCount) {
+        ryn::StaticConfigManager::getInstance()->setInstanceId(instanceId);
+        auto engine = std::make_shared<RecordingStrategy>();
+        engine->initStrategyNet("trader", "127.0.0.1", peer.port());
+        EXPECT_TRUE(peer.waitForEvent(ATTACH_EVENT_ID, WAIT, attachCount));
+        return engine;
+    }
+};
+
+// The threads a run leaves once it ended: the I/O thread is the process's and stays.
+int32_t threadsWithTheIoThreadRunning(EventPeer& peer) {
+    auto client = std::make_shared<ryn::RemoteEventClient>();
+    client->init("warm-up", "trader", "127.0.0.1", peer.port(), nullptr, nullptr, nullptr, false);
+    EXPECT_TRUE(peer.waitForEvent(ATTACH_EVENT_ID, WAIT));
+    client->stop();
+    sdkzif::TC_TimeProvider* timeProvider = sdkzif::TC_TimeProvider::getInstance();
+    timeProvider->terminate();
+    const auto deadline = std::chrono::steady_clock::now() + WAIT;
+    while (timeProvider->isThreadAlive() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+    }
+    return threadCount();
+}
+
+TEST_F(StrategyProxyTerminationTest, EachRunOfOneProcessSendsHeartbeatsAndLeavesNoThread) {
+    EventPeer peer;
+    const int32_t threadsBetweenRuns = threadsWithTheIoThreadRunning(peer);
+    size_t heartbeatsSoFar = 0;
+    for (size_t run = 1; run <= 2; ++run) {
+        auto engine = connectedEngine(peer, "HEARTBEATSR", run + 1);
+        engine->startHeartbeat();
+        heartbeatsSoFar += 3;
+        EXPECT_TRUE(peer.waitForEvent(StrategyProxy::HEARTBEAT_EVENT_ID, WAIT, heartbeatsSoFar)) << "run " << run;
+        engine->terminate(0);
+        engine.reset();
+        EXPECT_EQ(settledThreadCount(threadsBetweenRuns), threadsBetweenRuns) << "run " << run;
+        heartbeatsSoFar = 0;
+        for (const ryn::EventPtr& event : peer.receivedEvents()) {
+            if (event->getEventId() != StrategyProxy::HEARTBEAT_EVENT_ID) continue;
+            ++heartbeatsSoFar;
+            EXPECT_EQ(event->getEventInfo().userId, "trader");
+            EXPECT_EQ(event->getEventInfo().tag, "HEARTBEATSR");
+        }
+    }
+}
+
+TEST_F(StrategyProxyTerminationTest, ReleasingAnEngineStopsItsHeartbeatThread) {
+    EventPeer peer;
+    const int32_t threadsBetweenRuns = threadsWithTheIoThreadRunning(peer);
+    auto engine = connectedEngine(peer, "RELEASEBI", 2);
+    engine->startHeartbeat();
+    EXPECT_TRUE(peer.waitForEvent(StrategyProxy::HEARTBEAT_EVENT_ID, WAIT));
+    engine.reset();
+    EXPECT_EQ(settledThreadCount(threadsBetweenRuns), threadsBetweenRuns);
+}
+
+TEST_F(StrategyProxyTerminationTest, TerminatingWhileThePeerDropsTheConnectionNeverHangs) {
+    EventPeer peer;
+    constexpr size_t runs = 200;
+    for (size_t run = 1; run <= runs; ++run) {
+        auto engine = connectedEngine(peer, run % 2 == 0 ? "DROPBI" : "DROPSR", run);
+        // The close reaches the engine's callbacks on the I/O thread while termination stops
+        // the client; a back-test's callback queues an exit under the queue's lock.
+        peer.transport().closeClient(peer.transport().latestClient());
+        if (run % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(run % 7 * 50));
+        engine->terminate(0);
+        engine.reset();
+    }
+    SUCCEED();
+}
+
+}  // namespace
+}  // namespace kolvex3test
