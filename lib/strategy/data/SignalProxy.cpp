@@ -122,10 +122,10 @@ bool SignalProxy::takeStartInTradingBatch(int32_t tradeDate, const std::string& 
 int SignalProxy::onBarUpdateBat(int32_t tradeDate, int32_t barType, int32_t interval, const algo::KBarList& list) {
     const int64_t startMs = sdkzif::TC_TimeUtil::nowMs();
     const std::string key = tradeDateBarKey(tradeDate, barType, interval);
-    const std::shared_ptr<KBarProxy> store = getKBarStore();
-    if (!store) return ENO_FAIL;  // not initialised
     const std::shared_ptr<StrategyEngineLink> engine = _owner.getStrategyProxy();
-    if (!engine) return store->saveBarList(tradeDate, barType, interval, list, false);
+    if (!engine) {
+        return withStore([&](KBarProxy& store) { return store.saveBarList(tradeDate, barType, interval, list, false); });
+    }
 
     const bool onlyToCache = takeStartInTradingBatch(tradeDate, key, *engine);
     const std::string line = batchLine(tradeDate, barType, interval, list, key, onlyToCache,
@@ -135,7 +135,13 @@ int SignalProxy::onBarUpdateBat(int32_t tradeDate, int32_t barType, int32_t inte
     } else {
         KLOG_INFO(line);
     }
-    return store->saveBarList(tradeDate, barType, interval, list, onlyToCache);
+    return withStore(
+        [&](KBarProxy& store) { return store.saveBarList(tradeDate, barType, interval, list, onlyToCache); });
+}
+
+bool SignalProxy::pauseUnlessStopped(int64_t milliseconds) {
+    std::unique_lock<std::mutex> lock(_stopMutex);
+    return !_stopCondition.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return _stopFlag.load(); });
 }
 
 void SignalProxy::clearPending(int32_t tradeDate) {
@@ -144,7 +150,11 @@ void SignalProxy::clearPending(int32_t tradeDate) {
 }
 
 void SignalProxy::stop() {
-    _stopFlag.store(true);
+    {
+        std::lock_guard<std::mutex> lock(_stopMutex);
+        _stopFlag.store(true);
+    }
+    _stopCondition.notify_all();
     std::shared_ptr<RemoteEventClient> client;
     {
         std::lock_guard<std::mutex> lock(_membersMutex);

@@ -10,7 +10,9 @@
 // the back-test preparation thread) and are serialised by the fetch mutex; stop runs on the
 // thread that terminates the engine.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,7 +27,12 @@
 #include "records/algo/BarInterval.h"
 #include "records/algo/KBar.h"
 #include "records/algo/KBarList.h"
+#include "records/algo/KBarReq.h"
+#include "records/algo/KBarSetReq.h"
+#include "records/algo/Quote.h"
+#include "records/algo/RefData.h"
 #include "strategy/data/BarClientOwner.h"
+#include "strategy/data/HistoryBarFill.h"
 #include "strategy/store/KBarProxy.h"
 
 namespace ryn {
@@ -37,6 +44,8 @@ std::string getKBarKey(const std::string& symbol, int32_t barType, int32_t inter
 class SignalProxy : public ProcessEvent<SignalProxy> {
 public:
     using BarCallback = std::function<void(const algo::KBar&)>;
+    using BarsCallback = std::function<void(const std::vector<algo::KBar>&)>;
+    using QuoteCallback = std::function<void(const algo::Quote&)>;
 
     static constexpr int32_t KBAR_UPDATE_EVENT_ID = 3202;
     static constexpr int32_t KBAR_SET_REQ_EVENT_ID = 3203;
@@ -80,6 +89,54 @@ public:
     void stop();
     bool isStopped() const { return _stopFlag.load(); }
 
+    // --- Bar fetch and day-range queries (caller's thread) ---
+    // Request 3203, reply 3204 within the configured time-out: 0 with the reply's list in out;
+    // 9998 / 9999 from the request; the reply's own result code when it is not 0 (out unchanged).
+    int getBarsBySetSync(const algo::KBarSetReq& request, algo::KBarList& out);
+    // Under the fetch mutex: requests the symbols' bars of the trade date and saves the reply into
+    // the store; the request's or the save's result.
+    int fetchBars(const std::vector<std::string>& symbols, int32_t tradeDate, int32_t barType, int32_t interval,
+                  algo::KBarList& out);
+    // The symbols, in input order, that the store lacks for the trade date and span and that
+    // trade on it (a trading day of their market, listed, not suspended).
+    std::vector<std::string> getSymbolsNotInLocal(const std::vector<std::string>& symbols, int32_t tradeDate,
+                                                  int32_t barType, int32_t interval);
+    // The stored blobs of the symbols for the trade date, fetching the missing ones first. A
+    // failing fetch is retried every 100 ms (after a not-ready answer, after the configured
+    // time-out) up to the configured retry count, then its code is returned; stop ends it at once
+    // (0, out unchanged).
+    int getTradeDayBars(const std::vector<std::string>& symbols, int32_t tradeDate, int32_t barType,
+                        int32_t interval, algo::KBarList& out);
+    // The same, each symbol's decoded bars handed to the callback (one call per blob, oldest bar
+    // first); 11 when blobs and keys differ in number or a blob does not decode.
+    int getTradeDayBars(int32_t tradeDate, const std::vector<std::string>& symbols, int32_t timeSpan,
+                        const BarsCallback& callback);
+    // The bars of one symbol over the trading days from begin to end, price-adjusted by the mode
+    // (0 none), suspended days filled with flat bars unless skipSuspended; the callback is called
+    // at most once. A begin of -1 (no earlier trading day) gives no data.
+    int getRangeDaysBars(int32_t beginDate, int32_t endDate, const std::string& symbol, int32_t timeSpan,
+                         int32_t priceMode, const BarsCallback& callback, bool skipSuspended);
+    // The symbol's tick blob of the trade date: 0 with exactly one blob in out, else 11.
+    int getTradeDayQuotes(int32_t tradeDate, const std::string& symbol, algo::KBarList& out);
+    // The same, each stored quote handed to the callback in order.
+    int getTradeDayQuotes(int32_t tradeDate, const std::string& symbol, const QuoteCallback& callback);
+    // The request's bars from the store only (oldest first); empty for an unknown symbol or a
+    // failed read.
+    std::vector<algo::KBar> getBars(const algo::KBarReq& request);
+    // The `count` latest bar slots of the symbol's market at or before the end time, newest
+    // first; a count below 1 throws "Invalid count: '<count>' <= 0".
+    BarSlots getBarTimesByCount(const std::string& symbol, int32_t timeSpan, int64_t endTime, int32_t count);
+    // The bars (oldest first) aligned to the `count` latest slots up to the end time, empty slots
+    // filled with flat suspended bars; a negative count throws "error count, need positive!!".
+    std::vector<algo::KBar> fillHistoryBars(const std::vector<algo::KBar>& bars, const std::string& symbol,
+                                            int32_t timeSpan, int64_t endTime, int32_t count, bool includeLatest);
+    // The symbol's reference data; "symbol not exist: '<symbol>'" for an unknown one.
+    static algo::RefData checkSymbol(const std::string& symbol);
+    // Requires `count` bars of the span: the trading days they reach back (plus one) go to the
+    // owner's required intervals, the largest such number to getMaxPrepareCount, and the
+    // store's read cache keeps that many days for the span.
+    void setRequireBars(int32_t timeSpan, int32_t count);
+
     // --- Live bars ---
     // Subscribes an event at the bar host with the key (kept for re-subscribing after a
     // reconnect).
@@ -113,6 +170,21 @@ private:
     // hours (and notes it); called with the fetch mutex held.
     bool takeStartInTradingBatch(int32_t tradeDate, const std::string& key, const StrategyEngineLink& engine);
     BarCallback barCallback() const;
+    // Runs `read` on the store under the store mutex (the store's caches have no lock of their
+    // own, and queries on the interpreter's thread meet the preparation thread's saves); 1 when
+    // there is no store yet.
+    template <typename Operation>
+    int withStore(Operation operation);
+    // Waits up to `milliseconds`, waking at once on stop; whether the wait ran out (not stopped).
+    bool pauseUnlessStopped(int64_t milliseconds);
+    // One pass of the fetch loop of getTradeDayBars: the code of the last attempt.
+    int fetchMissing(const std::vector<std::string>& missing, int32_t tradeDate, int32_t barType, int32_t interval);
+    // Appends the decoded bars of every blob of the list; 11 (with its ERROR line) on a failure.
+    static int appendListBars(const algo::KBarList& list, int32_t tradeDate, int32_t barType, int32_t interval,
+                              std::vector<algo::KBar>& bars);
+    // The range of suspended days that end the range: the last traded day's bars moved to it.
+    int fillSuspendedRange(int32_t endDate, const algo::RefData& refData, int32_t timeSpan, int32_t barType,
+                           int32_t interval, const BarsCallback& callback);
     static bool isBackTest();
 
     BarClientOwner& _owner;
@@ -133,6 +205,9 @@ private:
     std::atomic<int32_t> _firstTradeDate{0};
     std::unordered_set<std::string> _subscribedSymbols;  // interpreter's thread only
     std::atomic<bool> _stopFlag{false};
+    std::mutex _stopMutex;  // with _stopCondition: pauses that wake on stop
+    std::condition_variable _stopCondition;
+    std::mutex _storeMutex;
     // Guards the timed-notice registration and the notice state; recursive because the
     // re-registration holds it while it registers again.
     std::recursive_mutex _timingLock;
@@ -142,5 +217,13 @@ private:
     std::string _notifiedTradeDate;
     algo::BarInterval _ntfBarInterval;
 };
+
+template <typename Operation>
+int SignalProxy::withStore(Operation operation) {
+    const std::shared_ptr<KBarProxy> store = getKBarStore();
+    if (!store) return 1;  // not initialised
+    std::lock_guard<std::mutex> lock(_storeMutex);
+    return operation(*store);
+}
 
 }  // namespace ryn

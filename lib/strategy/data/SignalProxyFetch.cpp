@@ -1,0 +1,402 @@
+// Bar fetch and day-range queries of the bar-host client: the synchronous bar-set request, the
+// locked fetch and save, the symbols a trade date's store lacks, the bars of one trade date, of a
+// range of days and the ticks of a day, history reads, bar slots and the bar requirements.
+#include <algorithm>
+#include <climits>
+#include <exception>
+#include <sstream>
+
+#include "codec/TteReader.h"
+#include "common/DateUtil.h"
+#include "common/ENO.h"
+#include "common/StrategyException.h"
+#include "event/EventFactory.h"
+#include "records/EnumerationTexts.h"
+#include "refdata/ExFactorUtil.h"
+#include "refdata/MarketSessionManager.h"
+#include "refdata/RefDataManager.h"
+#include "strategy/config/StaticConfigManager.h"
+#include "strategy/data/SignalProxy.h"
+#include "strategy/data/SymbolDayChecks.h"
+#include "strategy/store/KBarKey.h"
+#include "util/TC_Logger.h"
+#include "util/TC_TimeUtil.h"
+#include "util/platform/ThreadId.h"
+
+namespace ryn {
+
+namespace {
+
+constexpr int64_t kFetchRetryPauseMs = 100;
+// Every bar-set request asks for compressed bar-group blobs.
+constexpr int32_t kRequestBinType = 3;
+constexpr int32_t kDaySeconds = 86400;
+// No calendar reaches before it: the walk for bar slots ends there.
+constexpr int32_t kEarliestDate = 20050101;
+
+// Bar type and interval of a span in seconds: minutes below a day, whole days from a day on.
+void barTypeOfSpan(int32_t timeSpan, int32_t& barType, int32_t& interval) {
+    if (timeSpan < kDaySeconds) {
+        barType = KBarSpan::kMinuteBarType;
+        interval = timeSpan / 60;
+    } else {
+        barType = KBarSpan::kDailyBarType;
+        interval = timeSpan / kDaySeconds;
+    }
+}
+
+// The quotes of a stored tick blob: a list of quotes at tag 0.
+bool forEachStoredQuote(const std::string& blob, const SignalProxy::QuoteCallback& callback) {
+    std::vector<algo::Quote> quotes;
+    try {
+        sdkzif::TteReader reader(blob.data(), blob.size());
+        reader.read(quotes, 0, false);
+    } catch (const std::exception& error) {
+        KLOG_ERROR("unpack quote blob failed!error=" << error.what() << "|size=" << blob.size());
+        return false;
+    }
+    for (const algo::Quote& quote : quotes) callback(quote);
+    return true;
+}
+
+}  // namespace
+
+algo::RefData SignalProxy::checkSymbol(const std::string& symbol) { return SymbolDayChecks::checkSymbol(symbol); }
+
+int SignalProxy::getBarsBySetSync(const algo::KBarSetReq& request, algo::KBarList& out) {
+    const auto config = StaticConfigManager::getInstance();
+    const std::string tag =
+        std::to_string(sdkzif::platform::currentThreadId()) + std::to_string(sdkzif::TC_TimeUtil::nowMs());
+    EventPtr event = createReqEvent(KBAR_SET_REQ_EVENT_ID, tag, config->user, std::string());
+    event->setObject(request);
+
+    const std::shared_ptr<RemoteEventClient> client = getClient();
+    EventPtr reply;
+    const int result = client ? client->sendRemoteEventSync(event, KBAR_SET_RSP_EVENT_ID, reply, config->timeOut)
+                              : RemoteEventClient::SYNC_INVALID_REQUEST;
+    if (result != 0) {
+        KLOG_ERROR("getBarsSetSync failed!kbarReq size=" << request.symbols.size() << "|tradeDate=" << request.tradeDate
+                                                         << "|ret=" << result);
+        return result;
+    }
+    // A reply that reports a failure (not ready, or any other code) delivers nothing.
+    const int32_t code = reply->getRspRet();
+    if (code != 0) {
+        KLOG_ERROR("getBarsSetSync failed!kbarReq size=" << request.symbols.size() << "|tradeDate=" << request.tradeDate
+                                                         << "|rsp code=" << code << "|msg=" << reply->getRspMsg());
+        return code;
+    }
+    out = reply->getObject<algo::KBarList>();
+    return 0;
+}
+
+int SignalProxy::fetchBars(const std::vector<std::string>& symbols, int32_t tradeDate, int32_t barType,
+                           int32_t interval, algo::KBarList& out) {
+    std::lock_guard<std::mutex> lock(_fetchMutex);
+    algo::KBarSetReq request;
+    request.symbols = symbols;
+    request.barType = barType;
+    request.interval = interval;
+    request.tradeDate = tradeDate;
+    request.binType = kRequestBinType;
+    int result = getBarsBySetSync(request, out);
+    if (result == 0) result = onBarUpdateBat(request.tradeDate, barType, interval, out);
+    return result;
+}
+
+std::vector<std::string> SignalProxy::getSymbolsNotInLocal(const std::vector<std::string>& symbols,
+                                                           int32_t tradeDate, int32_t barType, int32_t interval) {
+    const int64_t startMs = sdkzif::TC_TimeUtil::nowMs();
+    std::set<std::string> stored;
+    const int result =
+        withStore([&](KBarProxy& store) { return store.getSymbols(tradeDate, barType, interval, stored); });
+    if (result == ENO_FILE_NOT_EXSIT) {
+        KLOG_INFO("bar file is not exsit!need to get all!tradeDate=" << tradeDate << "|barType=" << barType
+                                                                     << "|interval=" << interval);
+    } else if (result != 0) {
+        KLOG_ERROR("getSymbolsInLocal failed! tradeDate=" << tradeDate << "|barType=" << barType
+                                                          << "|interval=" << interval << "|ret=" << result);
+        return {};
+    }
+    std::vector<std::string> missing;
+    int32_t notTrading = 0;
+    for (const std::string& symbol : symbols) {
+        if (stored.count(symbol) != 0) continue;
+        if (!SymbolDayChecks::isNotTradingDay(symbol, tradeDate) && SymbolDayChecks::isListed(symbol, tradeDate) &&
+            !SymbolDayChecks::isSuspend(symbol, tradeDate)) {
+            missing.push_back(symbol);
+        } else {
+            ++notTrading;
+        }
+    }
+    KLOG_INFO("no local bar!size=" << missing.size() << "|poolsize=" << symbols.size()
+                                   << "|suspend count=" << notTrading << "|tradeDate=" << tradeDate
+                                   << "|elapse = " << sdkzif::TC_TimeUtil::nowMs() - startMs);
+    return missing;
+}
+
+int SignalProxy::fetchMissing(const std::vector<std::string>& missing, int32_t tradeDate, int32_t barType,
+                              int32_t interval) {
+    const auto config = StaticConfigManager::getInstance();
+    const int32_t attempts = config->fetchDataRetryCount > 0 ? config->fetchDataRetryCount : 1;
+    int result = 0;
+    for (int32_t attempt = 1; attempt <= attempts; ++attempt) {
+        if (_stopFlag.load()) return 0;
+        algo::KBarList scratch;
+        result = fetchBars(missing, tradeDate, barType, interval, scratch);
+        if (result == 0) return 0;
+        KLOG_ERROR("getTradeDayBars failed!" << tradeDate << "| symbol size=" << missing.size()
+                                             << " error, ret:" << result << "|attempt=" << attempt);
+        if (attempt == attempts) break;
+        const int64_t pauseMs = result == ENO_DATA_NOT_READY ? config->timeOut : kFetchRetryPauseMs;
+        if (!pauseUnlessStopped(pauseMs)) return 0;
+    }
+    return result;
+}
+
+int SignalProxy::getTradeDayBars(const std::vector<std::string>& symbols, int32_t tradeDate, int32_t barType,
+                                 int32_t interval, algo::KBarList& out) {
+    KLOG_DEBUG(" getTradeDayBars tradeDate=" << tradeDate << "|symbolPool size=" << symbols.size()
+                                             << "|barType=" << algo::barTypeToString(barType)
+                                             << "|interval=" << interval);
+    std::vector<std::string> needed;
+    for (const std::string& symbol : symbols) {
+        if (SymbolDayChecks::isListed(symbol, tradeDate) && !SymbolDayChecks::isSuspend(symbol, tradeDate)) {
+            needed.push_back(symbol);
+        }
+    }
+    const std::vector<std::string> missing = getSymbolsNotInLocal(needed, tradeDate, barType, interval);
+    if (!missing.empty()) {
+        const int fetched = fetchMissing(missing, tradeDate, barType, interval);
+        if (_stopFlag.load()) return 0;
+        if (fetched != 0) return fetched;
+    }
+    int result = withStore(
+        [&](KBarProxy& store) { return store.loadTradeDayBarSet(tradeDate, barType, interval, symbols, out); });
+    if (result == ENO_FILE_NOT_EXSIT) return 0;  // no file: an empty day
+    KLOG_DEBUG(" getTradeDayBars  succ tradeDate=" << tradeDate << "|symbolPool size=" << symbols.size()
+                                                   << "|barType=" << algo::barTypeToString(barType)
+                                                   << "|interval=" << interval << "|data size=" << out.data.size()
+                                                   << "|bin data size=" << out.binBuf.size());
+    return result;
+}
+
+int SignalProxy::appendListBars(const algo::KBarList& list, int32_t tradeDate, int32_t barType, int32_t interval,
+                                std::vector<algo::KBar>& bars) {
+    if (list.binBufKey.size() != list.binBuf.size()) {
+        KLOG_ERROR("save bargroup binBuf not match!binBuf size=" << list.binBuf.size()
+                                                                << "|binBufKey size=" << list.binBufKey.size());
+        return ENO_DATA_UNCOMPRESS_FAIL;
+    }
+    for (std::size_t index = 0; index < list.binBuf.size(); ++index) {
+        algo::KBarGroup group;
+        bool decoded = false;
+        try {
+            decoded = KBarProxy::binToBarGroup(list.binBuf[index], group);
+        } catch (const std::exception&) {
+            decoded = false;
+        }
+        if (!decoded) {
+            KLOG_ERROR("kbar proxy uncompree failed!symbol=" << list.binBufKey[index] << "|currentTradeDate="
+                                                             << tradeDate << "|barType=" << barType
+                                                             << "|interval=" << interval);
+            return ENO_DATA_UNCOMPRESS_FAIL;
+        }
+        bars.insert(bars.end(), group.bars.begin(), group.bars.end());
+    }
+    return 0;
+}
+
+int SignalProxy::getTradeDayBars(int32_t tradeDate, const std::vector<std::string>& symbols, int32_t timeSpan,
+                                 const BarsCallback& callback) {
+    int32_t barType = 0;
+    int32_t interval = 0;
+    barTypeOfSpan(timeSpan, barType, interval);
+    algo::KBarList list;
+    const int result = getTradeDayBars(symbols, tradeDate, barType, interval, list);
+    if (result != 0) return result;
+    if (list.binBufKey.size() != list.binBuf.size()) {
+        std::vector<algo::KBar> unused;
+        return appendListBars(list, tradeDate, barType, interval, unused);  // the mismatch line and 11
+    }
+    // One call per symbol: each blob decoded on its own.
+    for (std::size_t index = 0; index < list.binBuf.size(); ++index) {
+        algo::KBarList single;
+        single.binBuf.push_back(list.binBuf[index]);
+        single.binBufKey.push_back(list.binBufKey[index]);
+        std::vector<algo::KBar> bars;
+        const int decoded = appendListBars(single, tradeDate, barType, interval, bars);
+        if (decoded != 0) return decoded;
+        callback(bars);
+    }
+    return 0;
+}
+
+int SignalProxy::getRangeDaysBars(int32_t beginDate, int32_t endDate, const std::string& symbol, int32_t timeSpan,
+                                  int32_t priceMode, const BarsCallback& callback, bool skipSuspended) {
+    int32_t barType = 0;
+    int32_t interval = 0;
+    barTypeOfSpan(timeSpan, barType, interval);
+    const algo::RefData refData = checkSymbol(symbol);
+    if (beginDate < 0) return 0;  // no earlier trading day: no data
+    if (skipSuspended && beginDate == endDate && SymbolDayChecks::isSuspend(symbol, endDate)) return 0;
+
+    std::vector<int32_t> days;
+    MarketSessionManager::getInstance()->getTradingDay(refData.tradeMarket, beginDate, endDate, days);
+    if (days.empty() || !SymbolDayChecks::isListed(symbol, endDate)) return 0;
+
+    std::vector<algo::KBar> bars;
+    for (const int32_t day : days) {
+        algo::KBarList list;
+        int result = getTradeDayBars({symbol}, day, barType, interval, list);
+        if (result == 0) result = appendListBars(list, day, barType, interval, bars);
+        if (result != 0) return result;
+    }
+    if (priceMode != 0) {
+        std::vector<algo::KBar> adjusted;
+        ExFactorUtil::getInstance()->adjustBars(adjusted, bars, priceMode);
+        bars.swap(adjusted);
+    }
+    if (!skipSuspended) {
+        const int32_t tradedDays = SymbolDayChecks::getTradeDayInterval(symbol, beginDate, endDate, true);
+        if (tradedDays != static_cast<int32_t>(days.size())) {
+            if (tradedDays == 0 && SymbolDayChecks::isSuspend(symbol, endDate)) {
+                return fillSuspendedRange(days.back(), refData, timeSpan, barType, interval, callback);
+            }
+            const std::vector<int64_t> stops =
+                MarketSessionManager::getInstance()->getBarTimeStops(days.back(), refData, timeSpan);
+            if (!stops.empty()) {
+                const int64_t count = static_cast<int64_t>(days.size()) * static_cast<int64_t>(stops.size());
+                bars = fillHistoryBars(bars, symbol, timeSpan, stops.back(),
+                                       static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX)), false);
+            }
+        }
+    }
+    callback(bars);
+    return 0;
+}
+
+int SignalProxy::fillSuspendedRange(int32_t lastDay, const algo::RefData& refData, int32_t timeSpan,
+                                    int32_t barType, int32_t interval, const BarsCallback& callback) {
+    const std::string& symbol = refData.symbol;
+    const int32_t lastTraded = SymbolDayChecks::getLastUnsuspendedDate(symbol, lastDay);
+    if (lastTraded <= 0) {
+        KLOG_ERROR("getLastTradeDate failed!symbol=" << symbol << "|tardeDate=" << lastDay);
+        return ENO_FAIL;
+    }
+    std::vector<algo::KBar> traded;
+    const int result = getTradeDayBars(lastTraded, {symbol}, timeSpan, [&](const std::vector<algo::KBar>& bars) {
+        traded.insert(traded.end(), bars.begin(), bars.end());
+    });
+    if (result != 0 || traded.empty()) {
+        KLOG_ERROR("fill data failed!symbol=" << symbol << "|tardeDate=" << lastDay << "|barType=" << barType
+                                              << "|interval=" << interval);
+        return result;
+    }
+    // Whole days from the last traded day to the range's last day.
+    const int64_t shiftMs = (DateUtil::dateStrToSec(std::to_string(lastDay)) -
+                             DateUtil::dateStrToSec(std::to_string(lastTraded))) * 1000;
+    const auto flatten = [&](algo::KBar bar) {
+        bar.tradeDate = lastDay;
+        bar.open = bar.high = bar.low = bar.close;
+        bar.volume = bar.turnover = bar.totalVolume = bar.totalTurnover = 0;
+        bar.position = bar.settle = bar.preSettle = 0;
+        bar.isSuspended = 1;
+        return bar;
+    };
+    if (timeSpan == kDaySeconds) {
+        algo::KBar flat = flatten(traded.front());
+        flat.timeStop += shiftMs;
+        callback({flat});
+        return 0;
+    }
+    const std::vector<int64_t> stops = MarketSessionManager::getInstance()->getBarTimeStops(lastDay, refData, timeSpan);
+    algo::KBar seed = flatten(traded.back());
+    seed.preClose = seed.close;
+    seed.timeStop = traded.front().timeStop + shiftMs;
+    std::vector<algo::KBar> filled = fillHistoryBars({seed}, symbol, timeSpan, traded.back().timeStop + shiftMs,
+                                                     static_cast<int32_t>(stops.size()), false);
+    if (!filled.empty()) filled.front().preClose = traded.back().preClose;
+    callback(filled);
+    return 0;
+}
+
+int SignalProxy::getTradeDayQuotes(int32_t tradeDate, const std::string& symbol, algo::KBarList& out) {
+    const int result = getTradeDayBars({symbol}, tradeDate, KBarSpan::kTickBarType, 0, out);
+    if (result != 0) return result;
+    if (out.binBufKey.size() != out.binBuf.size()) {
+        KLOG_ERROR("binBufKey size not match binBuf size !binBuf size=" << out.binBuf.size()
+                                                                        << "|binBufKey size=" << out.binBufKey.size());
+        return ENO_DATA_UNCOMPRESS_FAIL;
+    }
+    if (out.binBuf.size() != 1) {
+        KLOG_ERROR("binBuf size must be 1!binBuf size=" << out.binBuf.size()
+                                                        << "|binBufKey size=" << out.binBufKey.size());
+        return ENO_DATA_UNCOMPRESS_FAIL;
+    }
+    return 0;
+}
+
+int SignalProxy::getTradeDayQuotes(int32_t tradeDate, const std::string& symbol, const QuoteCallback& callback) {
+    algo::KBarList list;
+    const int result = getTradeDayQuotes(tradeDate, symbol, list);
+    if (result != 0) return result;
+    return forEachStoredQuote(list.binBuf.front(), callback) ? 0 : ENO_DATA_UNCOMPRESS_FAIL;
+}
+
+std::vector<algo::KBar> SignalProxy::getBars(const algo::KBarReq& request) {
+    algo::RefData refData;
+    if (RefDataManager::getInstance()->getRefData(request.symbol, refData) != 0) return {};
+    algo::KBarList list;
+    const int result = withStore([&](KBarProxy& store) {
+        return store.loadReverse(refData, request.barType, request.interval, request.endTime, request.count, list);
+    });
+    return result == 0 ? list.data : std::vector<algo::KBar>();
+}
+
+BarSlots SignalProxy::getBarTimesByCount(const std::string& symbol, int32_t timeSpan, int64_t endTime,
+                                         int32_t count) {
+    if (count <= 0) throw StrategyException("Invalid count: '" + std::to_string(count) + "' <= 0");
+    const algo::RefData refData = checkSymbol(symbol);
+    MarketSessionManager& calendar = *MarketSessionManager::getInstance();
+    int32_t date = calendar.getTradeDateByTime(endTime, refData.tradeMarket);
+    if (date <= 0) date = std::stoi(DateUtil::msToDateStr(endTime));  // beyond the calendar's last day
+    BarSlots slots;
+    for (; slots.size() < static_cast<std::size_t>(count) && date >= kEarliestDate; date = DateUtil::prevDate(date)) {
+        const std::vector<int64_t> stops = calendar.getBarTimeStops(date, refData, timeSpan);
+        for (auto stop = stops.rbegin(); stop != stops.rend() && slots.size() < static_cast<std::size_t>(count);
+             ++stop) {
+            if (*stop <= endTime) slots.emplace_back(date, *stop);
+        }
+    }
+    return slots;
+}
+
+std::vector<algo::KBar> SignalProxy::fillHistoryBars(const std::vector<algo::KBar>& bars, const std::string& symbol,
+                                                     int32_t timeSpan, int64_t endTime, int32_t count,
+                                                     bool includeLatest) {
+    if (count < 0) throw StrategyException("error count, need positive!!");
+    if (bars.empty()) return {};
+    const BarSlots slots = getBarTimesByCount(symbol, timeSpan, endTime, count);
+    return alignBarsToSlots(bars, slots, static_cast<std::size_t>(count), includeLatest);
+}
+
+void SignalProxy::setRequireBars(int32_t timeSpan, int32_t count) {
+    int32_t barType = 0;
+    int32_t interval = 0;
+    barTypeOfSpan(timeSpan, barType, interval);
+    int64_t days = count < 0 ? 0 : count;
+    if (barType == KBarSpan::kMinuteBarType) days = days * interval / 240;
+    days += 1;
+    const int32_t prepareDays = static_cast<int32_t>(std::min<int64_t>(days, INT32_MAX));
+    int32_t known = _maxPrepareCount.load();
+    while (prepareDays >= known && !_maxPrepareCount.compare_exchange_weak(known, prepareDays)) {
+    }
+    _owner.addBarInterval(barType, interval, prepareDays);
+    withStore([&](KBarProxy& store) {
+        store.cacheDays[KBarSpan::seconds(barType, interval)] = prepareDays;
+        return 0;
+    });
+}
+
+}  // namespace ryn

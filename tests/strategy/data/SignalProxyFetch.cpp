@@ -1,0 +1,336 @@
+// Bar fetch and day-range queries against the stand-in bar host: one request per missing day,
+// failures and retries, suspended days filled, price adjustment, ticks of a day, bar slots and
+// bar requirements.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "common/StrategyException.h"
+#include "support/SignalProxyFixture.h"
+
+namespace kolvex3test {
+namespace {
+
+constexpr int32_t kMinuteBars = 2;
+constexpr int32_t kDay = 20190102;
+const char* const kStock = "600000.CS";
+const char* const kSuspendedStock = "000001.CS";  // suspended 2019-01-10 and 2019-01-11
+
+struct Collected {
+    int32_t calls = 0;
+    std::vector<std::vector<algo::KBar>> groups;
+    ryn::SignalProxy::BarsCallback callback() {
+        return [this](const std::vector<algo::KBar>& bars) {
+            ++calls;
+            groups.push_back(bars);
+        };
+    }
+};
+
+int64_t at(int32_t date, int64_t hours, int64_t minutes) {
+    return ryn::DateUtil::dateStrToMs(std::to_string(date)) + (hours * 3600 + minutes * 60) * 1000;
+}
+
+class SignalProxyFetch : public SignalProxyFixture {
+protected:
+    void SetUp() override {
+        SignalProxyFixture::SetUp();
+        connect();
+    }
+};
+
+TEST_F(SignalProxyFetch, ADayIsFetchedOnceThenReadFromTheStore) {
+    Collected first;
+    ASSERT_EQ(_proxy->getTradeDayBars(kDay, {kStock, kSuspendedStock}, 60, first.callback()), 0);
+    EXPECT_EQ(_peer.barSetRequestCount(), 1);
+    ASSERT_EQ(first.calls, 2);
+    std::map<std::string, std::vector<algo::KBar>> bySymbol;
+    for (const auto& group : first.groups) bySymbol[group.at(0).symbol] = group;
+    EXPECT_TRUE(bySymbol[kStock] == BarHostPeer::bars(kStock, kDay, kMinuteBars, 1));
+    EXPECT_TRUE(bySymbol[kSuspendedStock] == BarHostPeer::bars(kSuspendedStock, kDay, kMinuteBars, 1));
+    const algo::KBarSetReq request = _peer.barSetRequests().at(0);
+    EXPECT_EQ(request.symbols, (std::vector<std::string>{kStock, kSuspendedStock}));
+    EXPECT_EQ(request.tradeDate, kDay);
+    EXPECT_EQ(request.barType, kMinuteBars);
+    EXPECT_EQ(request.interval, 1);
+    EXPECT_EQ(request.binType, 3);
+
+    Collected again;
+    ASSERT_EQ(_proxy->getTradeDayBars(kDay, {kStock, kSuspendedStock}, 60, again.callback()), 0);
+    EXPECT_EQ(_peer.barSetRequestCount(), 1);
+    EXPECT_TRUE(again.groups == first.groups);
+
+    // A symbol added later is the only one asked for.
+    ASSERT_EQ(_proxy->getTradeDayBars(kDay, {kStock, "600519.CS"}, 60, Collected().callback()), 0);
+    ASSERT_EQ(_peer.barSetRequestCount(), 2);
+    EXPECT_EQ(_peer.barSetRequests().at(1).symbols, std::vector<std::string>{"600519.CS"});
+}
+
+TEST_F(SignalProxyFetch, FailuresAreReportedWithTheirCodes) {
+    ryn::StaticConfigManager::getInstance()->fetchDataRetryCount = 2;
+    const struct {
+        const char* why;
+        int32_t code;
+        bool mismatched;
+        int expected;
+    } cases[] = {
+        {"code 5 is a failure, not an empty day", 5, false, 5},
+        {"any other code", 214, false, 214},
+        {"blob and key lists of different length", 0, true, 11},
+    };
+    const int32_t days[] = {20190103, 20190104, 20190107};
+    int32_t caseIndex = 0;
+    for (const auto& c : cases) {
+        const int32_t day = days[caseIndex++];
+        _peer.setResultCode(c.code);
+        _peer.setMismatchedLists(c.mismatched);
+        const int32_t before = _peer.barSetRequestCount();
+        Collected collected;
+        EXPECT_EQ(_proxy->getTradeDayBars(day, {kStock}, 60, collected.callback()), c.expected) << c.why;
+        EXPECT_EQ(_peer.barSetRequestCount() - before, 2) << c.why;  // the retry limit
+        EXPECT_EQ(collected.calls, 0) << c.why;
+    }
+    // The synchronous request itself reports the reply's code and copies nothing.
+    _peer.setResultCode(8);
+    _peer.setMismatchedLists(false);
+    algo::KBarSetReq request;
+    request.symbols = {kStock};
+    request.tradeDate = kDay;
+    request.barType = kMinuteBars;
+    request.interval = 1;
+    algo::KBarList out;
+    out.binType = 7;
+    EXPECT_EQ(_proxy->getBarsBySetSync(request, out), 8);
+    EXPECT_EQ(out.binType, 7);
+}
+
+TEST_F(SignalProxyFetch, NotReadyIsRetriedAfterTheTimeOutThenStored) {
+    ryn::StaticConfigManager::getInstance()->timeOut = 200;
+    _peer.queueResultCodes({8});
+    Collected collected;
+    ASSERT_EQ(_proxy->getTradeDayBars(kDay, {kStock}, 300, collected.callback()), 0);
+    EXPECT_EQ(_peer.barSetRequestCount(), 2);
+    ASSERT_EQ(collected.calls, 1);
+    EXPECT_EQ(collected.groups[0].size(), 48u);  // five-minute bars of a day
+}
+
+TEST_F(SignalProxyFetch, SilenceEndsAfterTheRetryLimitAndStopEndsItAtOnce) {
+    auto config = ryn::StaticConfigManager::getInstance();
+    config->timeOut = 100;
+    config->fetchDataRetryCount = 2;
+    _peer.setSilent(true);
+    EXPECT_EQ(_proxy->getTradeDayBars(kDay, {kStock}, 60, Collected().callback()), 9999);
+    EXPECT_EQ(_peer.barSetRequestCount(), 2);
+
+    // A long time-out and many retries: stop ends the query long before either.
+    config->timeOut = 60000;
+    config->fetchDataRetryCount = 60;
+    _peer.setSilent(false);
+    _peer.setResultCode(8);
+    int result = -1;
+    std::thread query([&] { result = _proxy->getTradeDayBars(20190103, {kStock}, 60, Collected().callback()); });
+    ASSERT_TRUE(waitUntil([&] { return _peer.barSetRequestCount() == 3; }));
+    const auto stopped = std::chrono::steady_clock::now();
+    _proxy->stop();
+    query.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(30));  // far below the 60 s pause
+}
+
+TEST_F(SignalProxyFetch, SuspendedDaysAreFilledWithFlatBars) {
+    Collected collected;
+    ASSERT_EQ(_proxy->getRangeDaysBars(20190109, 20190114, kSuspendedStock, 86400, 0, collected.callback(), false),
+              0);
+    ASSERT_EQ(collected.calls, 1);
+    const std::vector<algo::KBar>& bars = collected.groups[0];
+    const algo::KBar traded = BarHostPeer::bars(kSuspendedStock, 20190109, 0, 1).at(0);
+    const algo::KBar monday = BarHostPeer::bars(kSuspendedStock, 20190114, 0, 1).at(0);
+    ASSERT_EQ(bars.size(), 4u);
+    EXPECT_EQ(bars[0], traded);
+    EXPECT_EQ(bars[3], monday);
+    for (const int index : {1, 2}) {
+        EXPECT_EQ(bars[index].tradeDate, index == 1 ? 20190110 : 20190111);
+        EXPECT_EQ(bars[index].timeStop, traded.timeStop + index * 86400000LL);
+        EXPECT_EQ(bars[index].isSuspended, 1);
+        EXPECT_EQ(bars[index].volume, 0);
+        EXPECT_DOUBLE_EQ(bars[index].open, traded.close);
+        EXPECT_DOUBLE_EQ(bars[index].high, traded.close);
+        EXPECT_DOUBLE_EQ(bars[index].close, traded.close);
+    }
+}
+
+TEST_F(SignalProxyFetch, ARangeOfSuspendedDaysGivesFlatBarsOfTheLastTradedDay) {
+    // Without a day known to be traded before the suspension there is nothing to fill from.
+    EXPECT_EQ(_proxy->getRangeDaysBars(20190111, 20190111, kSuspendedStock, 86400, 0, Collected().callback(), false),
+              1);
+    // Flagged as trading on 2019-01-09, the day before the suspension.
+    FixtureData data = FixtureData::standard();
+    data.base.suspendFlags[kSuspendedStock][20190109] = false;
+    data.loadStores();
+
+    const algo::KBar traded = BarHostPeer::bars(kSuspendedStock, 20190109, 0, 1).at(0);
+    Collected daily;
+    ASSERT_EQ(_proxy->getRangeDaysBars(20190111, 20190111, kSuspendedStock, 86400, 0, daily.callback(), false), 0);
+    ASSERT_EQ(daily.calls, 1);
+    ASSERT_EQ(daily.groups[0].size(), 1u);
+    const algo::KBar& flat = daily.groups[0][0];
+    EXPECT_EQ(flat.tradeDate, 20190111);
+    EXPECT_EQ(flat.timeStop, traded.timeStop + 2 * 86400000LL);
+    EXPECT_EQ(flat.isSuspended, 1);
+    EXPECT_EQ(flat.volume, 0);
+    EXPECT_DOUBLE_EQ(flat.low, traded.close);
+    EXPECT_DOUBLE_EQ(flat.preClose, traded.preClose);
+
+    Collected minutes;
+    ASSERT_EQ(_proxy->getRangeDaysBars(20190110, 20190111, kSuspendedStock, 300, 0, minutes.callback(), false), 0);
+    ASSERT_EQ(minutes.calls, 1);
+    const std::vector<algo::KBar>& bars = minutes.groups[0];
+    const std::vector<algo::KBar> lastTraded = BarHostPeer::bars(kSuspendedStock, 20190109, kMinuteBars, 5);
+    ASSERT_EQ(bars.size(), 48u);
+    EXPECT_EQ(bars.front().timeStop, at(20190111, 9, 35));
+    EXPECT_EQ(bars.back().timeStop, at(20190111, 15, 0));
+    EXPECT_DOUBLE_EQ(bars.front().preClose, lastTraded.back().preClose);
+    for (const algo::KBar& bar : bars) {
+        EXPECT_EQ(bar.isSuspended, 1);
+        EXPECT_DOUBLE_EQ(bar.close, lastTraded.back().close);
+    }
+
+    // Skipping suspended days: a suspended one-day range gives nothing.
+    Collected skipped;
+    EXPECT_EQ(_proxy->getRangeDaysBars(20190111, 20190111, kSuspendedStock, 86400, 0, skipped.callback(), true), 0);
+    EXPECT_EQ(skipped.calls, 0);
+}
+
+TEST_F(SignalProxyFetch, RangesWithoutDataCallNothing) {
+    const struct {
+        const char* why;
+        int32_t begin;
+        int32_t end;
+        const char* symbol;
+    } cases[] = {
+        {"a weekend", 20190105, 20190106, kStock},
+        {"no earlier trading day", -1, 20190104, kStock},
+        {"not listed at the end date", 20190116, 20190118, "600087.CS"},
+    };
+    for (const auto& c : cases) {
+        Collected collected;
+        EXPECT_EQ(_proxy->getRangeDaysBars(c.begin, c.end, c.symbol, 86400, 0, collected.callback(), false), 0)
+            << c.why;
+        EXPECT_EQ(collected.calls, 0) << c.why;
+    }
+    EXPECT_EQ(_peer.barSetRequestCount(), 0);
+    EXPECT_THROW(_proxy->getRangeDaysBars(20190102, 20190104, "NOPE.CS", 86400, 0, Collected().callback(), false),
+                 ryn::StrategyException);
+}
+
+TEST_F(SignalProxyFetch, PricesBeforeTheExRightsDayAreAdjusted) {
+    // 600000.CS goes ex-rights on 2019-01-15 with factor 1.1. The bar host's daily closes are
+    // 745.4 (2019-01-14) and 745.9 (2019-01-15); adjusted prices are rounded to 4 decimals.
+    const struct {
+        int32_t mode;
+        double closeBefore;
+        double closeOn;
+    } table[] = {
+        {0, 745.4, 745.9},
+        {1, 677.6364, 745.9},  // 745.4 / 1.1
+        {2, 745.4, 820.49},    // 745.9 * 1.1
+    };
+    for (const auto& row : table) {
+        Collected collected;
+        ASSERT_EQ(_proxy->getRangeDaysBars(20190114, 20190115, kStock, 86400, row.mode, collected.callback(), false),
+                  0);
+        ASSERT_EQ(collected.groups.at(0).size(), 2u);
+        EXPECT_NEAR(collected.groups[0][0].close, row.closeBefore, 1e-9) << row.mode;
+        EXPECT_NEAR(collected.groups[0][1].close, row.closeOn, 1e-9) << row.mode;
+    }
+    EXPECT_EQ(_peer.barSetRequestCount(), 2);  // each day once
+}
+
+TEST_F(SignalProxyFetch, QuotesOfADayComeFromExactlyOneBlob) {
+    std::vector<algo::Quote> quotes;
+    ASSERT_EQ(_proxy->getTradeDayQuotes(kDay, kStock, [&](const algo::Quote& quote) { quotes.push_back(quote); }), 0);
+    ASSERT_EQ(quotes.size(), 10u);
+    const algo::KBar firstMinute = BarHostPeer::bars(kStock, kDay, kMinuteBars, 1).at(0);
+    EXPECT_EQ(quotes[0].symbol, kStock);
+    EXPECT_DOUBLE_EQ(quotes[0].close, firstMinute.close);
+    EXPECT_EQ(_peer.barSetRequests().at(0).barType, 4);
+
+    // A suspended day has no tick blob.
+    algo::KBarList list;
+    EXPECT_EQ(_proxy->getTradeDayQuotes(20190110, kSuspendedStock, list), 11);
+}
+
+TEST_F(SignalProxyFetch, BarSlotsAndTheirFill) {
+    EXPECT_THROW(
+        {
+            try {
+                _proxy->getBarTimesByCount(kStock, 60, at(kDay, 15, 0), 0);
+            } catch (const ryn::StrategyException& error) {
+                EXPECT_STREQ(error.what(), "Invalid count: '0' <= 0");
+                throw;
+            }
+        },
+        ryn::StrategyException);
+    const ryn::BarSlots lastThree = _proxy->getBarTimesByCount(kStock, 60, at(kDay, 15, 0) + 500, 3);
+    EXPECT_EQ(lastThree, (ryn::BarSlots{{kDay, at(kDay, 15, 0)}, {kDay, at(kDay, 14, 59)}, {kDay, at(kDay, 14, 58)}}));
+    // Across a day: the morning's first stop follows the previous day's last.
+    const ryn::BarSlots across = _proxy->getBarTimesByCount(kStock, 60, at(20190103, 9, 31), 2);
+    EXPECT_EQ(across, (ryn::BarSlots{{20190103, at(20190103, 9, 31)}, {kDay, at(kDay, 15, 0)}}));
+
+    const auto bar = [](int64_t stop, double close) {
+        algo::KBar made;
+        made.symbol = kStock;
+        made.tradeDate = kDay;
+        made.timeStop = stop;
+        made.timeSpan = 60;
+        made.open = made.high = made.low = made.close = close;
+        made.volume = 5;
+        return made;
+    };
+    const algo::KBar ten = bar(at(kDay, 10, 0), 10.0);
+    const algo::KBar tenThree = bar(at(kDay, 10, 3), 13.0);
+    const std::vector<algo::KBar> filled = _proxy->fillHistoryBars({ten, tenThree}, kStock, 60, at(kDay, 10, 3), 4, false);
+    ASSERT_EQ(filled.size(), 4u);
+    EXPECT_EQ(filled[0], ten);
+    EXPECT_EQ(filled[3], tenThree);
+    for (const int index : {1, 2}) {
+        EXPECT_EQ(filled[index].timeStop, at(kDay, 10, index));
+        EXPECT_DOUBLE_EQ(filled[index].close, 10.0);
+        EXPECT_EQ(filled[index].volume, 0);
+        EXPECT_EQ(filled[index].isSuspended, 1);
+    }
+    const std::vector<algo::KBar> onlyTen = _proxy->fillHistoryBars({ten}, kStock, 60, at(kDay, 10, 3), 4, false);
+    ASSERT_EQ(onlyTen.size(), 4u);
+    EXPECT_EQ(onlyTen[3].timeStop, at(kDay, 10, 3));
+    EXPECT_DOUBLE_EQ(onlyTen[3].close, 10.0);
+    EXPECT_THROW(_proxy->fillHistoryBars({ten}, kStock, 60, at(kDay, 10, 3), -1, false), ryn::StrategyException);
+}
+
+TEST_F(SignalProxyFetch, RequiredBarsSetPrepareDaysAndCacheDays) {
+    const struct {
+        int32_t span;
+        int32_t count;
+        int32_t cacheDays;
+        int32_t maxPrepareCount;
+    } steps[] = {
+        {60, 480, 3, 3},
+        {86400, 10, 11, 11},
+        {300, -5, 1, 11},
+        {60, 0, 1, 11},
+    };
+    for (const auto& step : steps) {
+        _proxy->setRequireBars(step.span, step.count);
+        EXPECT_EQ(_proxy->getKBarStore()->cacheDays.at(step.span), step.cacheDays) << step.span << "/" << step.count;
+        EXPECT_EQ(_proxy->getMaxPrepareCount(), step.maxPrepareCount) << step.span << "/" << step.count;
+    }
+    const std::vector<algo::BarInterval> required = _owner.getRequireBars();
+    ASSERT_EQ(required.size(), 3u);
+    EXPECT_EQ(required[0].interval, 1);
+    EXPECT_EQ(required[0].prepareTradeDate, 3);  // the larger count is kept
+    EXPECT_EQ(required[2].barType, 0);
+}
+
+}  // namespace
+}  // namespace kolvex3test
