@@ -1,0 +1,31 @@
+#pragma once
+// The native side of the Python class StrategyBase, which a user's strategy subclasses: start
+// the engine, run its loop, stop it, and throw all state away for a fresh run.
+#include <boost/python.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace API2Py {
+
+class StrategyBase {
+public:
+    // Starts the engine from the configuration text; a second start of one object does nothing.
+    int32_t init(const std::string& directory, const std::string& jsonText);
+    // Starts the engine from a configuration file and returns a failing start's code.
+    int32_t initOld(const std::string& path);
+    // Runs the engine's loop until the strategy ends.
+    int32_t waitForShutDown();
+    // Replaces the configuration, the engine and the data manager by fresh ones.
+    static void cleanState();
+    // true: terminate at once; false: end the run through the exit handler.
+    static void doterminate(bool immediately);
+    void regAnalyzerCpp(const std::string& callbackName, const std::string& analyzerName,
+                        const boost::python::object& analyzer, const boost::python::object& function);
+    static void initApi(const std::string& analyzerName, const boost::python::object& api);
+
+private:
+    bool initialised_ = false;
+};
+
+}  // namespace API2Py

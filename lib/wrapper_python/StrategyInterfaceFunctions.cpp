@@ -1,0 +1,154 @@
+// Functions whose engine or data-manager operation is not part of this build yet raise
+// NotImplementedError naming themselves.
+#include "wrapper_python/StrategyInterfaceFunctions.h"
+
+#include <memory>
+
+#include "common/Clock.h"
+#include "strategy/config/StaticConfigManager.h"
+#include "strategy/data/DataManager.h"
+#include "wrapper_python/EngineAccess.h"
+#include "wrapper_python/NotBuilt.h"
+#include "wrapper_python/PyArgs.h"
+#include "wrapper_python/PyDictForms.h"
+
+namespace API2Py {
+
+namespace bp = boost::python;
+
+namespace {
+
+// The data manager of the moment, held only for the call.
+std::shared_ptr<ryn::DataManager> dataManager() { return ryn::DataManager::getInstance(); }
+
+}  // namespace
+
+std::vector<std::string> getSymbolPool(const std::string&) { notBuilt("ApiBase.getSymbolPool"); }
+void setFocusSymbols(const std::string&, const bp::list&) { notBuilt("ApiBase.setFocusSymbolsCpp"); }
+int32_t getTradeDate() { return engine()->getTradeDate(); }
+void setTimerCycle(const std::string&, uint32_t) { notBuilt("ApiBase.setTimerCycle"); }
+void setGroupMode(const std::string&, uint32_t, bool, bool) { notBuilt("ApiBase.setGroupMode"); }
+
+std::string getConfPath() { return ryn::StaticConfigManager::getInstance()->getConfPath(); }
+
+bool isBackTest() { return ryn::StrategyProxy::isBackTest(); }
+bool isTradingNow(const std::string& symbol) { return engine()->isTradingNow(symbol); }
+void sendCustomMsg(const std::string& text) {
+    engine()->sendCustomMsg(text, ryn::StrategyProxy::CUSTOM_MESSAGE_NOTICE);
+}
+
+std::string targetPosition(const std::string&, double, double, int32_t, int32_t, const std::string&,
+                           const std::string&, int32_t) {
+    notBuilt("ApiBase.targetPositionCpp");
+}
+
+void targetPositionAlgo(const std::string&, const std::string&, const std::string&, double, ryn::RynPositionSide) {
+    notBuilt("ApiBase.targetPositionAlgo");
+}
+
+std::string targetPercent(const std::string&, double, double, int32_t, int32_t, const std::string&,
+                          const std::string&) {
+    notBuilt("ApiBase.targetPercentCpp");
+}
+
+void cancelOrder(const std::string&, ryn::RynPositionSide, const std::string&, const std::string&) {
+    notBuilt("ApiBase.cancelOrderCpp");
+}
+
+ryn::RynBar getBar(const std::string& symbol) { return dataManager()->getRynBar(symbol); }
+
+std::vector<ryn::RynBar> getBarsHistory(const std::string&, int32_t, int32_t, int32_t, int32_t) {
+    notBuilt("ApiBase.getBarsHistory");
+}
+
+bp::list getBarsHistoryDF(const std::string&, int32_t, int32_t, int32_t, int32_t) {
+    notBuilt("ApiBase.getBarsHistoryDF");
+}
+
+bp::list getBarsNowDF(const bp::list& symbols) {
+    const std::vector<std::string> symbolTexts = textVector(symbols);
+    const std::shared_ptr<ryn::DataManager> manager = dataManager();
+    bp::list bars;
+    for (const std::string& symbol : symbolTexts) {
+        bars.append(barToDict(manager->getRynBar(symbol)));
+    }
+    return bars;
+}
+ryn::RynStrategyPnL getStrategyPnL() { return dataManager()->getRynStrategyPnL(); }
+std::vector<std::string> getPositionSymbols() { return dataManager()->getPositionSymbols(); }
+std::vector<std::string> getFocusAndPositionSymbols(const std::string& analyzerName) {
+    return dataManager()->getFocusAndPositionSymbols(analyzerName);
+}
+// The JSON library's own conversions; a value it cannot convert raises its error.
+double getValueAsDouble(const std::string& analyzerName, const std::string& key) {
+    return dataManager()->getAnalyzerValue(analyzerName, key).asDouble();
+}
+
+std::string getValueAsString(const std::string& analyzerName, const std::string& key) {
+    return dataManager()->getAnalyzerValue(analyzerName, key).asString();
+}
+
+int64_t getValueAsLong(const std::string& analyzerName, const std::string& key) {
+    return dataManager()->getAnalyzerValue(analyzerName, key).asInt64();
+}
+
+std::string printDynamicValue(const std::string& analyzerName) {
+    return dataManager()->printDynamicValue(analyzerName);
+}
+
+bool isIntAnalyseValue(const std::string& analyzerName, const std::string& key) {
+    return dataManager()->isIntAnalyseValue(analyzerName, key);
+}
+
+bool isDoubleAnalyseValue(const std::string& analyzerName, const std::string& key) {
+    return dataManager()->isDoubleAnalyseValue(analyzerName, key);
+}
+
+bool isStringAnalyseValue(const std::string& analyzerName, const std::string& key) {
+    return dataManager()->isStringAnalyseValue(analyzerName, key);
+}
+void setSymbolPool(const std::string&, const bp::list&, const bp::list&) { notBuilt("ApiBase.setSymbolPoolCpp"); }
+void setRequireBars(int32_t, int32_t) { notBuilt("ApiBase.setRequireBarsCpp"); }
+void setRequireFields(const bp::list&) { notBuilt("ApiBase.setRequireFieldsCpp"); }
+void setRequireData(const std::string&, const bp::list&, const bp::list&, const bp::list&, const bp::list&) {
+    notBuilt("ApiBase.setRequireDataCpp");
+}
+bool focusOrPositionSymbol(const std::string& analyzerName, const std::string& symbol) {
+    const std::shared_ptr<ryn::DataManager> manager = dataManager();
+    return manager->isFocusSymbol(analyzerName, symbol) || manager->hasLongPosition(symbol);
+}
+
+int64_t getClockNow() { return ryn::Clock::getInstance()->getNowMs(); }
+
+ryn::RynOverallPosition getOverallPosition(const std::string& symbol) {
+    return dataManager()->getRynOverallPosition(symbol, "");
+}
+
+// The positions are copied out first: no Python object is made while the store's lock is held.
+bp::object getOverallPositions() {
+    std::vector<ryn::RynOverallPosition> delivered;
+    dataManager()->getRynOverallPositions(
+        [&delivered](const ryn::RynOverallPosition& position) { delivered.push_back(position); });
+    bp::list positions;
+    for (const ryn::RynOverallPosition& position : delivered) {
+        positions.append(position);
+    }
+    return std::move(positions);
+}
+
+std::vector<ryn::RynSymbolPosition> getSymbolPositions() { return dataManager()->getRynSymbolPositions(); }
+
+ryn::RynSymbolPosition getSymbolPosition(const std::string& symbol, int32_t side) {
+    return dataManager()->getRynSymbolPosition(symbol, side);
+}
+
+// A market given picks its account whatever the symbol.
+ryn::RynAccount getAccount(const std::string& symbol, const std::string& market) {
+    const std::shared_ptr<ryn::DataManager> manager = dataManager();
+    return market.empty() ? manager->getRynAccountBySymbol(symbol) : manager->getRynAccountByMarket(market);
+}
+ryn::RYN_BAR_TIMESPAN getRsponseBarType() { notBuilt("ApiBase.getRsponseBarType"); }
+
+std::string getLoginHost() { return ryn::StaticConfigManager::getInstance()->host; }
+
+}  // namespace API2Py
