@@ -1,7 +1,6 @@
 #pragma once
-// Stand-ins for the bar-host client's owner and for the engine behind it: the owner hands out
-// pools, trade markets and required bar intervals that a test sets, and the engine records the
-// exits and custom messages it is asked for.
+// A stand-in for the bar-host client's owner: it hands out pools, trade markets and required bar
+// intervals that a test sets, and the engine (RecordingEngine) that a test gives it.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -11,39 +10,10 @@
 #include <vector>
 
 #include "strategy/data/BarClientOwner.h"
+#include "support/RecordingEngine.h"
 #include "strategy/store/KBarKey.h"
 
 namespace kolvex3test {
-
-class RecordingEngine : public ryn::StrategyEngineLink {
-public:
-    explicit RecordingEngine(int32_t tradeDate = 0) : _tradeDate(tradeDate) {}
-
-    void exitStrategy(int32_t code, bool immediately) override {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _exits.emplace_back(code, immediately);
-    }
-    void sendCustomMsg(const std::string& text, int32_t type) override {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _messages.emplace_back(text, type);
-    }
-    int32_t getTradeDate() const override { return _tradeDate; }
-
-    std::vector<std::pair<int32_t, bool>> exits() const {
-        std::lock_guard<std::mutex> lock(_mutex);
-        return _exits;
-    }
-    std::vector<std::pair<std::string, int32_t>> messages() const {
-        std::lock_guard<std::mutex> lock(_mutex);
-        return _messages;
-    }
-
-private:
-    const int32_t _tradeDate;
-    mutable std::mutex _mutex;
-    std::vector<std::pair<int32_t, bool>> _exits;
-    std::vector<std::pair<std::string, int32_t>> _messages;
-};
 
 class FakeBarClientOwner : public ryn::BarClientOwner {
 public:

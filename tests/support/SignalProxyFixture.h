@@ -16,20 +16,10 @@
 #include "strategy/data/SignalProxy.h"
 #include "support/FakeBarClientOwner.h"
 #include "support/ScratchDirectory.h"
+#include "support/WaitUntil.h"
 #include "util/net/TC_SocketAsyncCore.h"
 
 namespace kolvex3test {
-
-// Polls the condition every 5 ms until it holds or the limit passes; whether it holds.
-inline bool waitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 class SignalProxyFixture : public ::testing::Test {
 protected:

@@ -1,0 +1,151 @@
+#include "strategy/data/DataProxy.h"
+
+#include <iostream>
+#include <utility>
+
+#include "event/EventFactory.h"
+#include "event/RemoteEventClient.h"
+#include "strategy/config/StaticConfigManager.h"
+#include "strategy/data/FactorManager.h"
+#include "util/TC_Logger.h"
+#include "util/TC_TimeUtil.h"
+#include "util/platform/ThreadId.h"
+
+namespace ryn {
+
+namespace {
+
+// The field-definition lookup of the local store: the process's field catalogue.
+int lookUpFieldDefinition(const std::string& fieldName, algo::Factor& factor) {
+    return FactorManager::getInstance()->getFactor(fieldName, factor);
+}
+
+algo::DailyFieldReq dailyFieldRequest(const std::vector<std::string>& symbols, int32_t tradeDate,
+                                      const std::string& field) {
+    algo::DailyFieldReq request;
+    request.tradeDate = tradeDate;
+    request.field = field;
+    request.symbols = symbols;
+    return request;
+}
+
+}  // namespace
+
+DataProxy::DataProxy(DataProxyOwner& owner) : _owner(owner), _dataHelper(lookUpFieldDefinition) {}
+
+// Frees the members only: stop is the one operation that ends the client.
+DataProxy::~DataProxy() = default;
+
+bool DataProxy::initDataProxy(const std::string& userName, const std::string& host, int32_t port,
+                              const std::string& dataDirectory) {
+    _dataDirectory = dataDirectory;
+    _dataHelper.init(dataDirectory);
+
+    // The callbacks hold a plain pointer: the data manager keeps this object for the whole
+    // process, and stop removes the connection before anything could outlive it.
+    auto client = std::make_shared<RemoteEventClient>();
+    {
+        std::lock_guard<std::mutex> lock(_clientMutex);
+        _client = client;
+    }
+    client->init(
+        "DataProxy", userName, host, port, [this](const EventPtr& event) { onNetEvent(event); },
+        [this](bool connected) { onConnect(connected); },
+        [this](int32_t code, const std::string& message) { onNetError(code, message); }, true);
+
+    std::cout << "connect to data  host:" << host << ", port:" << port << std::endl;
+    KLOG_INFO("connect to data  host:" << host << ", port:" << port);
+    return true;
+}
+
+void DataProxy::stop() {
+    _stopped.store(true);
+    std::shared_ptr<RemoteEventClient> client;
+    {
+        std::lock_guard<std::mutex> lock(_clientMutex);
+        client = std::move(_client);
+        _client.reset();
+    }
+    if (client) client->stop();
+}
+
+std::shared_ptr<RemoteEventClient> DataProxy::currentClient() const {
+    std::lock_guard<std::mutex> lock(_clientMutex);
+    return _client;
+}
+
+std::string DataProxy::getEndpoint() const {
+    const std::shared_ptr<RemoteEventClient> client = currentClient();
+    return client ? client->getEndpoint() : std::string();
+}
+
+void DataProxy::onNetEvent(const EventPtr& event) {
+    // The data host pushes nothing this client acts on: responses reach their waiting request
+    // through the client, and anything else finds no handler.
+    processEvent(event);
+}
+
+void DataProxy::onConnect(bool connected) {
+    if (connected) {
+        onConnected();
+    } else {
+        onClose();
+    }
+}
+
+void DataProxy::onNetError(int32_t /*code*/, const std::string& message) {
+    KLOG_ERROR("updateData failed, msg:" << message);
+}
+
+void DataProxy::onConnected() {}
+
+void DataProxy::onClose() {
+    KLOG_ERROR("onClose! ");
+    if (!StaticConfigManager::getInstance()->backTest) return;
+    const std::shared_ptr<StrategyEngineLink> link = _owner.getStrategyProxy();
+    if (!link) {
+        KLOG_ERROR("strategy is already expired");
+        return;
+    }
+    std::cout << "connect data proxy failed!" << getEndpoint() << std::endl;
+    // Only queues the exit on the engine's loop: this runs on the I/O thread.
+    link->exitStrategy(-1, false);
+}
+
+std::vector<algo::RefData> DataProxy::getProducts() const {
+    std::lock_guard<std::mutex> lock(_productsMutex);
+    return _products;
+}
+
+std::string DataProxy::requestTag() {
+    return std::to_string(sdkzif::platform::currentThreadId()) + std::to_string(sdkzif::TC_TimeUtil::nowMs());
+}
+
+EventPtr DataProxy::makeRequest(int32_t requestId, const std::string& tag) {
+    return createReqEvent(requestId, tag, StaticConfigManager::getInstance()->user, "");
+}
+
+int32_t DataProxy::requestSync(const EventPtr& request, int32_t responseId, EventPtr& response) const {
+    const std::shared_ptr<RemoteEventClient> client = currentClient();
+    if (!client || !request) {
+        KLOG_ERROR("no data host client for request " << (request ? request->getEventName() : std::string("null")));
+        return RemoteEventClient::SYNC_INVALID_REQUEST;
+    }
+    return client->sendRemoteEventSync(request, responseId, response, StaticConfigManager::getInstance()->timeOut);
+}
+
+int DataProxy::fetchDailyField(const std::vector<std::string>& symbols, int32_t tradeDate, const std::string& field) {
+    std::lock_guard<std::mutex> lock(_fetchMutex);
+    algo::DailyFieldRsp response;
+    return getDailyFieldSync(dailyFieldRequest(symbols, tradeDate, field), response);
+}
+
+int DataProxy::fetchDailyTableField(const std::vector<std::string>& symbols, int32_t tradeDate,
+                                    const std::string& field) {
+    std::lock_guard<std::mutex> lock(_fetchMutex);
+    std::unordered_map<std::string, algo::FieldFrame> rows(8);
+    rows.max_load_factor(1.0f);
+    return getDailyTableFieldSync(dailyFieldRequest(symbols, tradeDate, field), rows);
+}
+
+}  // namespace ryn

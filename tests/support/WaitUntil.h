@@ -1,0 +1,21 @@
+#pragma once
+// Waiting in tests for something another thread brings about, bounded by a limit that only a
+// fault would reach.
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace kolvex3test {
+
+// Polls the condition every 5 ms until it holds or the limit passes; whether it holds.
+inline bool waitUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+}  // namespace kolvex3test
