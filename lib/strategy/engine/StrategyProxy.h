@@ -14,7 +14,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "event/EventTimer.h"
 #include "event/ProcessEvent.h"
 #include "event/RemoteEventClient.h"
+#include "records/RynBackTestResult.h"
 #include "records/RynOrderUpdate.h"
 #include "records/algo/Account.h"
 #include "records/algo/AnalyzerTimer.h"
@@ -33,6 +37,7 @@
 #include "records/algo/StrategyDynamicParam.h"
 #include "records/algo/StrategyDynamicRun.h"
 #include "records/algo/StrategyInfo.h"
+#include "records/algo/StrategyDataSetRsp.h"
 #include "records/algo/StrategyInitInfo.h"
 #include "strategy/data/StrategyEngineLink.h"
 #include "strategy/engine/QueueWatchdog.h"
@@ -166,6 +171,83 @@ public:
     // The start-up record: stored, then handed to onProcessStrategyInitInfo.
     int32_t processStrategyInitInfo(const EventPtr& event);
 
+    // --- Event registration and the back-test start ---
+
+    // Subscribes the engine's events at the strategy server, fills the handler table, sets up
+    // the analyzer timers (live) or starts the back-test, and sends the ready event. 0, or the
+    // code of a back-test start request that failed (nothing further is done then).
+    int32_t prepareEvent();
+    // Subscribes the id with the key and, when asked, the resource name (the instance id in a
+    // back-test).
+    void subscribe(int32_t eventId, const std::string& key, bool withResName);
+    // Back-test: registers the result (2003) and start-reply (2005) handlers and sends the start
+    // request 2004, waiting up to 10 s for its reply (checked by the 2005 handler in the loop).
+    // 0, or the request's code (9998, 9999) when it failed.
+    int32_t initBackTest();
+    void processBackTestStartRsp(const EventPtr& event);
+    void processBackTestResult(const EventPtr& event);
+    // The "[BackTest Result]" block of a result.
+    static std::string backTestResultText(const RynBackTestResult& result);
+
+    // --- Market-data handlers ---
+
+    void processQuote(const EventPtr& event);
+    void processFirstQuote(const EventPtr& event);
+    void processKBar(const EventPtr& event);
+    void processQuoteGroupEnd(const EventPtr& event);
+    void processQuoteGroupTimer(const EventPtr& event);
+    void processLocalTimerEvent(const EventPtr& event);
+    // The bar-host client's bar callback (I/O thread): stores the bar, moves the clock and
+    // queues bars of the match interval (1516).
+    void onNewBar(const algo::KBar& bar);
+    // The bar a quote carries.
+    static algo::KBar quoteToKBar(const algo::Quote& quote);
+    // A newly registered analyzer: timer period 60000 ms, group mode off.
+    int32_t regAnalyzer(const std::string& analyzerName);
+
+    // --- Account, position, order and strategy-state handlers ---
+
+    void processAccount(const EventPtr& event);
+    void processOverallPosition(const EventPtr& event);
+    void processStrategyDynamicParam(const EventPtr& event);
+    void processStrategyDynamicRun(const EventPtr& event);
+    void processStrategyDynamicRunEx(const EventPtr& event);
+    void processStrategyInfo(const EventPtr& event);
+    void processOrderStatusUpdate(const EventPtr& event);
+
+    // --- Position targets and cancels ---
+
+    // Targets of a symbol that an analyzer focuses on or the account holds; the instruction id
+    // ("...EOI") is returned. Raises "symbol not focus and position: '<symbol>'" otherwise.
+    std::string targetPosition(const std::string& symbol, double qty, double price, int32_t side, int32_t tif,
+                               const std::string& remark, const std::string& strategyName, int32_t orderFlag);
+    std::string targetPercent(const std::string& symbol, double percent, double price, int32_t side, int32_t tif,
+                              const std::string& remark, const std::string& strategyName);
+    void cancelOrder(const std::string& symbol, int32_t side, const std::string& remark,
+                     const std::string& strategyName);
+
+    // --- Focus symbols, symbol pool and group mode ---
+
+    // Announces an analyzer's focus symbols (1008); more than the user's maxFocusCount raises.
+    void setFocusSymbol(const std::string& analyzerName, const std::set<std::string>& symbols);
+    // Announces the end of a trade date's focus changes (1009).
+    void setFocusSymbolEnd();
+    // 685 -> 686: resolves the symbol pool; 0 or the request's code.
+    int32_t setStrategyData(const std::set<std::string>& symbolSets, const std::set<std::string>& symbols,
+                            algo::StrategyDataSetRsp& reply);
+    // Group settings of an analyzer; a timeout above two thirds of the match interval raises.
+    // Under tick matching nothing is stored.
+    void setGroupMode(const std::string& analyzerName, uint32_t timeoutMs, bool groupMode, bool groupOnly);
+    void setTimerCycle(const std::string& analyzerName, int32_t periodMs);
+    void setGroupEndTime(const std::string& analyzerName, int64_t timeMs);
+    // Starts a bar group per bar time, arms the group-mode analyzers' timers and queues a group
+    // event for every analyzer whose group is complete (bar-host I/O thread).
+    void checkBarGroupEnd(const algo::KBar& bar);
+    bool isBarGroupComplete(const std::string& analyzerName) const;
+    bool isGroupFinished(const std::string& analyzerName, int64_t timeMs) const;
+    bool isGroupModeOnly() const { return _isGroupModeOnly.load(); }
+    bool isSingleModeOnly() const { return _isSingleModeOnly.load(); }
+
     // --- Send path ---
 
     // Sets userId (the configured user) and tag (the strategy id), then sendServerEvent with the
@@ -210,6 +292,16 @@ private:
     static void showInitFailure(const std::string& text);
     void storeStrategyInitInfo(const algo::StrategyInitInfo& initInfo);
 
+    struct GroupMode {
+        std::string analyzerName;
+        uint32_t timeoutMs = 0;
+        bool groupMode = false;
+        bool groupOnly = false;
+    };
+    // The group-mode analyzers, copied under the group lock (the bar thread reads them).
+    std::vector<GroupMode> groupModeAnalyzers() const;
+    void setUpAnalyzerTimers();
+
     // Steps 2 to 6 of one loop pass: false when the queue woke up empty (the engine ends).
     bool dispatchNextEvent(bool watchQueue);
     void dispatch(const EventPtr& event);
@@ -234,6 +326,20 @@ private:
     std::atomic<bool> _heartbeatStarted{false};
     QueueWatchdog _watchdog;  // interpreter's thread only
     LocalAddressLookup _localAddressLookup;
+
+    // Analyzer settings: written on the interpreter's thread (registration, Python calls).
+    std::map<std::string, uint32_t> _analyzerTimerCycles;
+    // Group lock: the group modes and the finished group times, shared with the bar thread.
+    mutable std::mutex _groupMutex;
+    std::map<std::string, GroupMode> _groupModes;
+    std::map<std::string, int64_t> _groupEndTimes;
+    std::atomic<bool> _isGroupModeOnly{false};
+    std::atomic<bool> _isSingleModeOnly{false};
+    // The bar group being collected: the bar thread only.
+    int64_t _lastCheckTimeStop = 0;
+    std::set<std::string> _barGroupSymbols;
+    // The current trade date is not a match date (interpreter's thread).
+    bool _isNotMatchDate = false;
 };
 
 using StrategyProxyPtr = std::shared_ptr<StrategyProxy>;
