@@ -70,10 +70,6 @@ bool SignalProxy::initBarNet(const std::string& userId, const std::string& host,
     return storeReady;
 }
 
-void SignalProxy::onConnect(bool connected) {
-    if (!connected) onClose();
-}
-
 void SignalProxy::onClose() {
     KLOG_ERROR("onClose! ");
     if (!isBackTest()) return;  // the client reconnects by itself

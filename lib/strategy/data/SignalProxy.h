@@ -151,6 +151,21 @@ public:
     // it is a timing-capable bar that arrived after the registered notify second.
     void onNewBar(const algo::KBar& bar, bool isFinal);
 
+    // --- Timed daily-bar notices (live runs) ---
+    // Registers the notice of the interval's bars at the second of the day for the symbols
+    // (request 3206) and keeps the registration; nothing in a back-test, without symbols, at
+    // second 0 or for a span below 300 seconds.
+    void regTimingDailyBarUpdate(const std::vector<std::string>& symbols, int64_t notifyTimeSec,
+                                 const algo::BarInterval& interval);
+    // Sends the kept registration again (every connect); nothing before a registration.
+    void reRegTimingDailyBarUpdate();
+    // Handler of 3207: on a trading day of a trade market, marks today's notice as arrived, tells
+    // the strategy server and passes the notice's bars on.
+    void processTimingBarUpdate(const EventPtr& event);
+    // Whether the notice of that trade date ("%Y%m%d") has arrived; a check for another date
+    // clears the mark. Always false in a back-test.
+    bool checkTimingBarNotified(const std::string& tradeDate);
+
     // --- State read by the data manager ---
     int32_t getLastPrepareTradeDate() const { return _lastPrepareTradeDate.load(); }
     int32_t getMaxPrepareCount() const { return _maxPrepareCount.load(); }
