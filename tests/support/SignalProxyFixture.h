@@ -21,18 +21,24 @@
 
 namespace kolvex3test {
 
+// The fixture's stores loaded and a live-run configuration with a short request time-out, for a
+// bar-host client about to be connected to the stand-in bar host.
+inline void prepareBarHostRun(int32_t fetchRetryCount) {
+    ryn::initEventNamesAndErrorMessages();
+    sdkzif::TC_SocketAsyncCore::getInstance()->setReconnectInterval(100);
+    FixtureData::standard().loadStores();
+    auto config = ryn::StaticConfigManager::getInstance();
+    config->backTest = false;
+    config->user = "user1";
+    config->instanceId = "strategy1";
+    config->timeOut = 2000;
+    config->fetchDataRetryCount = fetchRetryCount;
+}
+
 class SignalProxyFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ryn::initEventNamesAndErrorMessages();
-        sdkzif::TC_SocketAsyncCore::getInstance()->setReconnectInterval(100);
-        FixtureData::standard().loadStores();
-        auto config = ryn::StaticConfigManager::getInstance();
-        config->backTest = false;
-        config->user = "user1";
-        config->instanceId = "strategy1";
-        config->timeOut = 2000;
-        config->fetchDataRetryCount = 60;
+        prepareBarHostRun(60);
         _proxy = std::make_unique<ryn::SignalProxy>(_owner);
     }
 

@@ -2,14 +2,12 @@
 // forms), checked by Python assertions in an embedded interpreter.
 #include <gtest/gtest.h>
 
-#include <boost/python.hpp>
-#include <boost/python/numpy.hpp>
-
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "common/StrategyException.h"
+#include "support/EmbeddedPython.h"
 #include "wrapper_python/SeriesFieldForms.h"
 #include "wrapper_python/TableFieldForms.h"
 
@@ -22,34 +20,10 @@ namespace bp = boost::python;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-class EmbeddedPython : public ::testing::Environment {
-public:
-    void SetUp() override {
-        Py_InitializeEx(0);
-        bp::numpy::initialize();
-    }
-};
-
 const ::testing::Environment* const embeddedPython =
-    ::testing::AddGlobalTestEnvironment(new EmbeddedPython);
+    ::testing::AddGlobalTestEnvironment(new kolvex3test::EmbeddedPythonEnvironment);
 
-// Runs Python assertions about `result`; a failing assertion fails the test with its text.
-void expectPython(const bp::object& result, const char* assertions) {
-    bp::dict scope;
-    scope["result"] = result;
-    scope["np"] = bp::import("numpy");
-    scope["math"] = bp::import("math");
-    try {
-        bp::exec(assertions, scope);
-    } catch (const bp::error_already_set&) {
-        PyObject *type, *value, *traceback;
-        PyErr_Fetch(&type, &value, &traceback);
-        const std::string text = bp::extract<std::string>(bp::str(bp::handle<>(bp::allow_null(value))));
-        Py_XDECREF(type);
-        Py_XDECREF(traceback);
-        ADD_FAILURE() << "Python assertion failed: " << text << "\n" << assertions;
-    }
-}
+using kolvex3test::expectPython;
 
 API2Py::SymbolFieldValues oneDayValues() {
     return {{"600000.CS", {{"CLOSE", 10.123456789}, {"TRADE_STA", 0.5}, {"LIST_STA", kNaN}, {"ST_STA", kNaN}}},

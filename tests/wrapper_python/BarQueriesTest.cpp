@@ -1,0 +1,128 @@
+// The bar and quote queries of DataApiBase against the stand-in bar host, through the data
+// manager's bar-host client, in an embedded interpreter.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "common/StrategyException.h"
+#include "support/EmbeddedPython.h"
+#include "support/SignalProxyFixture.h"
+#include "strategy/data/DataManager.h"
+#include "wrapper_python/BarQueries.h"
+#include "wrapper_python/ContainerConverters.h"
+#include "wrapper_python/EnumRegistration.h"
+#include "wrapper_python/ValueClassRegistration.h"
+
+// The embedded interpreter keeps memory until the process ends; that is not a leak of ours.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace kolvex3test {
+namespace {
+
+namespace bp = boost::python;
+
+constexpr int32_t kDay = 20190102;
+const char* const kStock = "600000.CS";
+const char* const kOtherStock = "000001.CS";  // suspended 2019-01-10 and 2019-01-11
+
+class BindingsEnvironment : public EmbeddedPythonEnvironment {
+public:
+    void SetUp() override {
+        EmbeddedPythonEnvironment::SetUp();
+        bp::scope inMain(bp::import("__main__"));
+        API2Py::registerEnumerations();
+        API2Py::registerValueClasses();
+        API2Py::registerContainerConverters();
+    }
+};
+
+const ::testing::Environment* const bindings = ::testing::AddGlobalTestEnvironment(new BindingsEnvironment);
+
+bp::list symbolList(std::initializer_list<const char*> symbols) {
+    bp::list list;
+    for (const char* symbol : symbols) list.append(symbol);
+    return list;
+}
+
+class BarQueriesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prepareBarHostRun(2);
+        ryn::DataManager::resetInstance();
+        _manager = ryn::DataManager::getInstance();
+        _manager->getSignalProxy().initSignalProxy("user1", "127.0.0.1", _peer.port(), _cache.path());
+        ASSERT_TRUE(waitUntil([&] { return _manager->getSignalProxy().getClient()->isConnected(); }));
+    }
+
+    void TearDown() override {
+        _manager->getSignalProxy().stop();
+        ryn::DataManager::resetInstance();
+    }
+
+    BarHostPeer _peer;
+    ScratchDirectory _cache{"barqueries"};
+    std::shared_ptr<ryn::DataManager> _manager;
+};
+
+TEST_F(BarQueriesTest, TradeDayBarsComeAsRecordsBySymbolOrAsDictsInDeliveryOrder) {
+    const size_t perSymbol = BarHostPeer::bars(kStock, kDay, 2, 1).size();
+    expectPython(bp::object(API2Py::getTradeDayBars(kDay, symbolList({kStock, kOtherStock}), 60)), R"(
+assert sorted(result) == ["000001.CS", "600000.CS"]
+assert type(result["600000.CS"][0]).__name__ == "KBar" and result["600000.CS"][0].symbol == "600000.CS"
+)");
+    const bp::list dicts = API2Py::getTradeDayBarsDF(kDay, symbolList({kStock, kOtherStock}), 60);
+    EXPECT_EQ(static_cast<size_t>(bp::len(dicts)), 2 * perSymbol);
+    expectPython(dicts, R"(
+assert all(len(bar) == 18 for bar in result)
+symbols = [bar["symbol"] for bar in result]
+assert symbols == sorted(symbols, key=symbols.index)  # each group whole, no interleaving
+assert len(set(symbols)) == 2
+)");
+}
+
+TEST_F(BarQueriesTest, RangeDictsOfSeveralSymbolsAreInterleavedByStopTime) {
+    const bp::list dicts = API2Py::getRangeDaysBarsDF(kDay, 20190103, symbolList({kStock, kOtherStock}), 0, 60, true);
+    expectPython(dicts, R"(
+stops = [bar["timeStop"] for bar in result]
+assert stops == sorted(stops) and len(stops) > 0
+assert {bar["symbol"] for bar in result} == {"600000.CS", "000001.CS"}
+assert result[0]["symbol"] != result[1]["symbol"]  # the two symbols' first minutes side by side
+)");
+    EXPECT_EQ(bp::len(API2Py::getRangeDaysBarsDF(kDay, kDay, bp::list(), 0, 60, true)), 0);
+    try {
+        API2Py::getRangeDaysBarsDF(kDay, kDay, symbolList({kStock, "NOSUCH.CS"}), 0, 60, true);
+        ADD_FAILURE() << "no error";
+    } catch (const ryn::StrategyException& error) {
+        EXPECT_STREQ(error.what(), "symbol not exist: 'NOSUCH.CS'");
+    }
+}
+
+TEST_F(BarQueriesTest, AFailedFetchRaisesItsCodeOrLeavesTheSymbolOutOfTheDicts) {
+    _peer.setResultCode(5);
+    try {
+        API2Py::getTradeDayBars(20190103, symbolList({kStock}), 60);
+        ADD_FAILURE() << "no error";
+    } catch (const ryn::StrategyException& error) {
+        EXPECT_STREQ(error.what(), "Pulling data failed: 5");
+    }
+    EXPECT_EQ(bp::len(API2Py::getRangeDaysBarsDF(20190104, 20190104, symbolList({kStock}), 0, 60, true)), 0);
+}
+
+TEST_F(BarQueriesTest, QuotesOfADayAsRecordsAndDicts) {
+    expectPython(bp::object(API2Py::getTradeDayQuotes(kDay, kStock)), R"(
+assert len(result) == 10 and type(result[0]).__name__ == "Quote" and result[0].symbol == "600000.CS"
+)");
+    expectPython(API2Py::getTradeDayQuotesDF(kDay, kStock), R"(
+assert len(result) == 10 and len(result[0]) == 24 and result[0]["symbol"] == "600000.CS"
+)");
+    try {
+        API2Py::getTradeDayQuotesDF(20190110, kOtherStock);
+        ADD_FAILURE() << "no error";
+    } catch (const ryn::StrategyException& error) {
+        EXPECT_STREQ(error.what(), "Pulling data failed: 11");
+    }
+}
+
+}  // namespace
+}  // namespace kolvex3test
