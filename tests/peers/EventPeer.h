@@ -85,13 +85,15 @@ private:
     void act(ClientId client, const ryn::EventPtr& request, const Script& script);
     ryn::EventPtr responseTo(const ryn::EventPtr& request, const Script& script) const;
 
-    LoopbackPeer _transport;
     mutable std::mutex _mutex;
     mutable std::condition_variable _changed;
     std::vector<ryn::EventPtr> _events;
     int32_t _undecodable = 0;
     std::map<int32_t, Script> _scripts;
     EventObserver _observer;
+    // Declared last, so destroyed first: its thread, which runs onFrame, ends before the members
+    // onFrame uses go.
+    LoopbackPeer _transport;
 };
 
 }  // namespace kolvex3test

@@ -84,7 +84,6 @@ private:
     void answerInstruction(EventPeer::ClientId client, const ryn::EventPtr& event);
 
     const Scenario _scenario;
-    EventPeer _events;
     mutable std::mutex _mutex;
     std::map<int32_t, int32_t> _resultCodes;
     std::set<int32_t> _silent;
@@ -94,6 +93,8 @@ private:
     bool _replaying = false;
     std::atomic<bool> _replayEnded{false};
     mutable std::condition_variable _ended;
+    // Declared last, so destroyed first: its thread runs onEvent, which uses the members above.
+    EventPeer _events;
 };
 
 }  // namespace kolvex3test
