@@ -1,0 +1,126 @@
+// Group-mode limits and flags, the focus limit, and position targets: the focus-or-held check,
+// instruction ids, and what goes on the wire.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "common/StrategyException.h"
+#include "event/EventNames.h"
+#include "peers/EventPeer.h"
+#include "peers/FixtureData.h"
+#include "records/algo/PositionInstruction.h"
+#include "strategy/config/StaticConfigManager.h"
+#include "strategy/data/DataManager.h"
+#include "support/RecordingStrategy.h"
+#include "util/TC_Logger.h"
+
+namespace kolvex3test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class StrategyProxyGroupsAndTargetsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ryn::initEventNamesAndErrorMessages();
+        ryn::DataManager::installCreator();
+        sdkzif::globalLogger().setLogLevel("NONE");
+        config = ryn::StaticConfigManager::getInstance();
+        config->user = "trader";
+        config->setInstanceId("GROUPSBI");
+        ryn::DataManager::resetInstance();
+        engine = std::make_shared<RecordingStrategy>();
+    }
+
+    std::shared_ptr<ryn::StaticConfigManager> config;
+    std::shared_ptr<RecordingStrategy> engine;
+};
+
+TEST_F(StrategyProxyGroupsAndTargetsTest, TheGroupTimeoutMayBeTwoThirdsOfTheMatchInterval) {
+    struct Case {
+        int64_t matchSeconds;
+        int64_t maximumMs;
+    };
+    for (const Case& limit : {Case{60, 40000}, Case{300, 200000}, Case{900, 600000}, Case{1800, 1200000},
+                              Case{3600, 2400000}, Case{86400, 57600000}}) {
+        config->setMatchInterval(limit.matchSeconds);
+        EXPECT_NO_THROW(engine->setGroupMode("a", static_cast<uint32_t>(limit.maximumMs), true, false));
+        try {
+            engine->setGroupMode("a", static_cast<uint32_t>(limit.maximumMs + 1), true, false);
+            ADD_FAILURE() << "no exception for " << limit.matchSeconds;
+        } catch (const ryn::StrategyException& error) {
+            EXPECT_EQ(std::string(error.what()), "The timeout time is too long ! Max is " + std::to_string(limit.maximumMs));
+        }
+    }
+}
+
+TEST_F(StrategyProxyGroupsAndTargetsTest, TickMatchingIgnoresGroupModes) {
+    config->setMatchInterval(0);
+    EXPECT_NO_THROW(engine->setGroupMode("a", 99999999, true, true));
+    EXPECT_FALSE(engine->isGroupModeOnly());
+    EXPECT_FALSE(engine->isSingleModeOnly());
+}
+
+TEST_F(StrategyProxyGroupsAndTargetsTest, TheModeFlagsFollowEveryAnalyzer) {
+    config->setMatchInterval(60);
+    engine->setGroupMode("a", 10000, true, true);
+    engine->setGroupMode("b", 10000, false, false);
+    EXPECT_FALSE(engine->isGroupModeOnly());
+    EXPECT_FALSE(engine->isSingleModeOnly());
+    engine->setGroupMode("b", 10000, true, true);
+    EXPECT_TRUE(engine->isGroupModeOnly());
+    engine->setGroupMode("a", 10000, false, false);
+    engine->setGroupMode("b", 10000, false, true);
+    EXPECT_TRUE(engine->isSingleModeOnly());
+}
+
+TEST_F(StrategyProxyGroupsAndTargetsTest, AFocusSetMayHoldUpToTheUsersLimit) {
+    std::set<std::string> symbols;
+    for (int32_t index = 0; index < 100; ++index) symbols.insert("S" + std::to_string(1000 + index) + ".CS");
+    EXPECT_NO_THROW(engine->setFocusSymbol("a", symbols));
+    symbols.insert("S9999.CS");
+    try {
+        engine->setFocusSymbol("a", symbols);
+        FAIL() << "no exception";
+    } catch (const ryn::StrategyException& error) {
+        EXPECT_STREQ(error.what(), "Strategy focus symbols exceed limited! eno=336limit is 100");
+    }
+}
+
+TEST_F(StrategyProxyGroupsAndTargetsTest, TargetsGoOnlyForFocusedOrHeldSymbolsWithFreshIds) {
+    FixtureData::standard().loadStores();
+    EventPeer peer;
+    engine->initStrategyNet("trader", "127.0.0.1", peer.port());
+    ASSERT_TRUE(peer.waitForEvent(7, 10s));
+    try {
+        engine->targetPosition("600000.CS", 100, 0, 1, 4, "", "", 0);
+        FAIL() << "no exception";
+    } catch (const ryn::StrategyException& error) {
+        EXPECT_STREQ(error.what(), "symbol not focus and position: '600000.CS'");
+    }
+    ryn::DataManager::getInstance()->setFocusSymbols("a", {"600000.CS"});
+    const std::string first = engine->targetPosition("600000.CS", 300, 0, 1, 4, "why", "a", 0);
+    const std::string second = engine->targetPosition("600000.CS", 200, 10.5, 2, 1, "", "", 3);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.substr(first.size() - 3), "EOI");
+    ASSERT_TRUE(peer.waitForEvent(1004, 10s, 2));
+    std::vector<algo::PositionInstruction> sent;
+    for (const ryn::EventPtr& event : peer.receivedEvents()) {
+        if (event->getEventId() == 1004) sent.push_back(event->getObject<algo::PositionInstruction>());
+    }
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].id, first);
+    EXPECT_EQ(sent[0].kind, 1);
+    EXPECT_EQ(sent[0].qty, 300);
+    EXPECT_EQ(sent[0].tif, 4);
+    EXPECT_EQ(sent[0].remark, "why");
+    EXPECT_EQ(sent[1].side, 2);
+    EXPECT_EQ(sent[1].price, 10.5);
+    EXPECT_EQ(sent[1].mode, 3);
+    // A cancel needs no focus.
+    engine->cancelOrder("000001.CS", 1, "", "");
+    EXPECT_TRUE(peer.waitForEvent(1013, 10s));
+}
+
+}  // namespace
+}  // namespace kolvex3test
