@@ -36,6 +36,9 @@ protected:
     }
 
     void start(StrategyServerPeer::Scenario scenario) {
+        // The configuration is written before a run's threads start: end the previous run first.
+        if (engine) engine->terminate(1);
+        engine.reset();
         config->setInstanceId(scenario.strategyId);
         ryn::DataManager::resetInstance();
         peer = std::make_unique<StrategyServerPeer>(std::move(scenario));
