@@ -34,8 +34,20 @@ void TteReader::throwOverrun() const
         formatTteMessage(kTteShortMessageLength, "buffer overflow when peekBuf, over %u.", low32(length_)));
 }
 
-void TteReader::throwRequired(uint8_t tag) const
+void TteReader::throwRequired(uint8_t tag, AbsentFieldText text) const
 {
+    switch (text)
+    {
+    case AbsentFieldText::TagWithPeriod:
+        throw TteDecodeRequireNotExist(
+            formatTteMessage(kTteShortMessageLength, "require field not exist, tag: %d.", tag));
+    case AbsentFieldText::TagWithHeadSlots:
+        // The head type and tag slots show the search's initial 1 and 1 on the absent path.
+        throw TteDecodeRequireNotExist(formatTteMessage(
+            kTteShortMessageLength, "require field not exist, tag: %d headType: %d, headTag: %d", tag, 1, 1));
+    case AbsentFieldText::TagOnly:
+        break;
+    }
     throw TteDecodeRequireNotExist(formatTteMessage(kTteShortMessageLength, "require field not exist, tag: %d", tag));
 }
 
@@ -259,13 +271,8 @@ void TteReader::skipToStructEnd()
 void TteReader::read(char& value, uint8_t tag, bool required)
 {
     TteHead head;
-    if (!searchField(tag, head))
+    if (!findField(tag, required, head, AbsentFieldText::TagWithPeriod))
     {
-        if (required)
-        {
-            throw TteDecodeRequireNotExist(
-                formatTteMessage(kTteShortMessageLength, "require field not exist, tag: %d.", tag));
-        }
         return;
     }
     switch (head.type)
@@ -287,14 +294,8 @@ void TteReader::read(char& value, uint8_t tag, bool required)
 void TteReader::read(int32_t& value, uint8_t tag, bool required)
 {
     TteHead head;
-    if (!searchField(tag, head))
+    if (!findField(tag, required, head, AbsentFieldText::TagWithHeadSlots))
     {
-        if (required)
-        {
-            // The head type and tag slots show the search's initial 1 and 1 on the absent path.
-            throw TteDecodeRequireNotExist(formatTteMessage(
-                kTteShortMessageLength, "require field not exist, tag: %d headType: %d, headTag: %d", tag, 1, 1));
-        }
         return;
     }
     switch (head.type)
@@ -323,12 +324,8 @@ void TteReader::read(int32_t& value, uint8_t tag, bool required)
 void TteReader::read(int64_t& value, uint8_t tag, bool required)
 {
     TteHead head;
-    if (!searchField(tag, head))
+    if (!findField(tag, required, head))
     {
-        if (required)
-        {
-            throwRequired(tag);
-        }
         return;
     }
     switch (head.type)
@@ -362,12 +359,8 @@ void TteReader::read(int64_t& value, uint8_t tag, bool required)
 void TteReader::read(float& value, uint8_t tag, bool required)
 {
     TteHead head;
-    if (!searchField(tag, head))
+    if (!findField(tag, required, head))
     {
-        if (required)
-        {
-            throwRequired(tag);
-        }
         return;
     }
     switch (head.type)
@@ -392,12 +385,8 @@ void TteReader::read(float& value, uint8_t tag, bool required)
 void TteReader::read(double& value, uint8_t tag, bool required)
 {
     TteHead head;
-    if (!searchField(tag, head))
+    if (!findField(tag, required, head))
     {
-        if (required)
-        {
-            throwRequired(tag);
-        }
         return;
     }
     switch (head.type)
@@ -429,12 +418,8 @@ void TteReader::read(double& value, uint8_t tag, bool required)
 void TteReader::read(std::string& value, uint8_t tag, bool required)
 {
     TteHead head;
-    if (!searchField(tag, head))
+    if (!findField(tag, required, head))
     {
-        if (required)
-        {
-            throwRequired(tag);
-        }
         return;
     }
     uint64_t size = 0;
@@ -468,12 +453,8 @@ void TteReader::read(std::string& value, uint8_t tag, bool required)
 void TteReader::read(std::vector<char>& value, uint8_t tag, bool required)
 {
     TteHead head;
-    if (!searchField(tag, head))
+    if (!findField(tag, required, head))
     {
-        if (required)
-        {
-            throw TteDecodeRequireNotExist(formatTteMessage(kTteLongMessageLength, "require field not exist, tag: %d", tag));
-        }
         return;
     }
     if (head.type == TteType::List)

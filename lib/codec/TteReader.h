@@ -126,6 +126,19 @@ private:
         TteReader& reader_;
     };
 
+    // How a read words the exception for an absent required field: most say just the tag; the
+    // Char read ends the text with a period; the Int32 read adds the head type and tag slots.
+    enum class AbsentFieldText : uint8_t
+    {
+        TagOnly,
+        TagWithPeriod,
+        TagWithHeadSlots,
+    };
+
+    // The prologue of every typed read: finds the field of the tag and consumes its head. An
+    // absent field raises the "required" error when required, else gives false.
+    bool findField(uint8_t tag, bool required, TteHead& head, AbsentFieldText text = AbsentFieldText::TagOnly);
+
     const unsigned char* bytesAt(uint64_t count) const;
     uint64_t bytesLeft() const { return position_ < length_ ? length_ - position_ : 0; }
     uint32_t readContainerCount();
@@ -139,7 +152,7 @@ private:
     void readElementAt(std::vector<Element, Allocator>& elements, std::size_t index);
 
     [[noreturn]] void throwOverrun() const;
-    [[noreturn]] void throwRequired(uint8_t tag) const;
+    [[noreturn]] void throwRequired(uint8_t tag, AbsentFieldText text) const;
     [[noreturn]] void throwStructMismatch(uint8_t tag, const TteHead& head) const;
     [[noreturn]] void throwVectorMismatch(uint8_t tag, const TteHead& head) const;
     [[noreturn]] void throwVectorSize(uint8_t tag, uint32_t count, const TteHead& head) const;
@@ -169,6 +182,19 @@ inline const unsigned char* TteReader::bytesAt(uint64_t count) const
     return reinterpret_cast<const unsigned char*>(data_) + position_;
 }
 
+inline bool TteReader::findField(uint8_t tag, bool required, TteHead& head, AbsentFieldText text)
+{
+    if (searchField(tag, head))
+    {
+        return true;
+    }
+    if (required)
+    {
+        throwRequired(tag, text);
+    }
+    return false;
+}
+
 inline TteHead TteReader::peekHead() const
 {
     const unsigned char* bytes = bytesAt(1);
@@ -194,12 +220,8 @@ std::enable_if_t<std::is_base_of<TteStructBase, Record>::value> TteReader::read(
                                                                                 bool required)
 {
     TteHead head;
-    if (!searchField(tag, head))
+    if (!findField(tag, required, head))
     {
-        if (required)
-        {
-            throwRequired(tag);
-        }
         return;
     }
     if (head.type != TteType::StructBegin)
@@ -216,12 +238,8 @@ template <typename Element, typename Allocator>
 void TteReader::read(std::vector<Element, Allocator>& elements, uint8_t tag, bool required)
 {
     TteHead head;
-    if (!searchField(tag, head))
+    if (!findField(tag, required, head))
     {
-        if (required)
-        {
-            throwRequired(tag);
-        }
         return;
     }
     if (head.type != TteType::List)
@@ -262,12 +280,8 @@ template <typename Key, typename Value, typename Compare, typename Allocator>
 void TteReader::read(std::map<Key, Value, Compare, Allocator>& entries, uint8_t tag, bool required)
 {
     TteHead head;
-    if (!searchField(tag, head))
+    if (!findField(tag, required, head))
     {
-        if (required)
-        {
-            throwRequired(tag);
-        }
         return;
     }
     if (head.type != TteType::Map)
