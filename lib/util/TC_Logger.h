@@ -168,5 +168,6 @@ inline TC_DefaultLogger& globalLogger() {
     } while (0)
 
 #define KLOG_ERROR(...) KOLVEX3_LOG_LINE(::sdkzif::LOG_LEVEL_ERROR, error, __VA_ARGS__)
+#define KLOG_WARN(...) KOLVEX3_LOG_LINE(::sdkzif::LOG_LEVEL_WARN, warn, __VA_ARGS__)
 #define KLOG_INFO(...) KOLVEX3_LOG_LINE(::sdkzif::LOG_LEVEL_INFO, info, __VA_ARGS__)
 #define KLOG_DEBUG(...) KOLVEX3_LOG_LINE(::sdkzif::LOG_LEVEL_DEBUG, debug, __VA_ARGS__)

@@ -111,6 +111,21 @@ TEST(TC_Logger, MemberFunctionLineAndLevelFilterOfTheMacros) {
     EXPECT_NE(out.find("|any line\n"), std::string::npos);
 }
 
+TEST(TC_Logger, WarnLinesPassAtWarnLevelAndAreFilteredBelowIt) {
+    sdkzif::TC_DefaultLogger& logger = sdkzif::globalLogger();
+    ASSERT_EQ(logger.setLogLevel("WARN"), 0);
+    testing::internal::CaptureStdout();
+    KLOG_INFO("filtered info");
+    KLOG_WARN("queue dropped|count=" << 3);
+    ASSERT_EQ(logger.setLogLevel("ERROR"), 0);
+    KLOG_WARN("filtered warn");
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(logger.setLogLevel("DEBUG"), 0);
+
+    EXPECT_EQ(out.find("filtered"), std::string::npos) << out;
+    EXPECT_NE(out.find("]|queue dropped|count=3\n"), std::string::npos) << out;
+}
+
 TEST(TC_Logger, SetLogLevelAcceptsOnlyTheExactNames) {
     CapturingLogger logger;
     const struct {

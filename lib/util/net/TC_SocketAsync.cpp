@@ -287,9 +287,8 @@ std::size_t TC_SocketAsync::clearSendQueue() {
 void TC_SocketAsync::dropSendQueue(const char* why) {
     const std::size_t dropped = clearSendQueue();
     if (dropped > 0) {
-        KOLVEX3_LOG_LINE(LOG_LEVEL_WARN, warn,
-                         "connection " << _id << " " << getHost() << ":" << getPort() << " dropped " << dropped
-                                       << " queued sends: " << why);
+        KLOG_WARN("connection " << _id << " " << getHost() << ":" << getPort() << " dropped " << dropped
+                                << " queued sends: " << why);
     }
 }
 
@@ -302,9 +301,8 @@ void TC_SocketAsync::doClose() {
     _socket.close();
     _receiveBuffer.clearChunks();
     if (_currentItem.offset < _currentItem.data.size()) {
-        KOLVEX3_LOG_LINE(LOG_LEVEL_WARN, warn,
-                         "connection " << _id << " dropped a send cut short by the close after "
-                                       << _currentItem.offset << " of " << _currentItem.data.size() << " bytes");
+        KLOG_WARN("connection " << _id << " dropped a send cut short by the close after " << _currentItem.offset
+                                << " of " << _currentItem.data.size() << " bytes");
     }
     _currentItem.data.clear();
     _currentItem.offset = 0;
