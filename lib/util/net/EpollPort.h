@@ -6,7 +6,7 @@
 // readiness once per add or modify, input readiness while input is pending.
 //
 // The logic is platform-neutral over platform::CompletionPortBackend; Linux uses native epoll
-// (platform/EpollPoller) in production and runs this code against the tests' scripted port.
+// (EpollPoller) in production and runs this code against the tests' scripted port.
 //
 // Failures follow the original platform: -1 with the last socket error 183 (already
 // registered), 1168 (not registered), 14 (out of memory), 50 (unknown socket provider),

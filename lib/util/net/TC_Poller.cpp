@@ -2,14 +2,14 @@
 
 #include <cerrno>
 
-#include "util/platform/EpollPoller.h"
+#include "util/net/EpollPoller.h"
 #include "util/platform/SocketLastError.h"
 
 namespace sdkzif {
 
 TC_Poller::TC_Poller()
     : TC_Poller([](int32_t size) -> std::unique_ptr<TC_PollerBackend> {
-          return platform::EpollPoller::create(size);
+          return EpollPoller::create(size);
       }) {}
 
 TC_Poller::TC_Poller(BackendFactory factory) : factory_(std::move(factory)) {}

@@ -1,5 +1,5 @@
 #pragma once
-// The poller handle behind TC_Poller: native epoll on Linux (platform/EpollPoller), or the
+// The poller handle behind TC_Poller: native epoll on Linux (EpollPoller), or the
 // epoll emulation on I/O completion ports (EpollPort). Both meet one contract:
 //  1. a socket is registered with a 64-bit user word and an event set; every reported event
 //     carries the user word of the latest add or modify;

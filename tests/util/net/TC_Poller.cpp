@@ -1,5 +1,5 @@
 // The poller wrapper's event tests and its behaviour without a handle. The poller contract
-// itself runs in tests/util/platform/EpollPoller.cpp and tests/util/net/EpollPort.cpp.
+// itself runs in tests/util/net/EpollPoller.cpp and tests/util/net/EpollPort.cpp.
 #include "util/net/TC_Poller.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The native epoll poller: the poller contract over real loopback sockets, and its own errors.
-#include "util/platform/EpollPoller.h"
+#include "util/net/EpollPoller.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -22,7 +22,7 @@ class NativeEpollDriver {
 public:
     sdkzif::TC_Poller::BackendFactory factory() {
         return [](int32_t size) -> std::unique_ptr<sdkzif::TC_PollerBackend> {
-            return sdkzif::platform::EpollPoller::create(size);
+            return sdkzif::EpollPoller::create(size);
         };
     }
 
@@ -90,7 +90,7 @@ INSTANTIATE_TYPED_TEST_SUITE_P(NativeEpoll, PollerContract, NativeEpollDriver);
 namespace {
 
 TEST(EpollPoller, UnknownControlOperationFailsWithInvalidArgument) {
-    auto poller = sdkzif::platform::EpollPoller::create(1024);
+    auto poller = sdkzif::EpollPoller::create(1024);
     ASSERT_NE(poller, nullptr);
     int32_t pair[2];
     TC_Socket::createPipe(pair);
@@ -104,7 +104,7 @@ TEST(EpollPoller, UnknownControlOperationFailsWithInvalidArgument) {
 }
 
 TEST(EpollPoller, WaitNeedsRoomForOneEvent) {
-    auto poller = sdkzif::platform::EpollPoller::create(1024);
+    auto poller = sdkzif::EpollPoller::create(1024);
     ASSERT_NE(poller, nullptr);
     sdkzif::TC_PollerEvent event;
     EXPECT_EQ(poller->wait(&event, 0, 0), -1);

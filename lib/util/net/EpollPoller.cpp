@@ -1,4 +1,4 @@
-#include "util/platform/EpollPoller.h"
+#include "util/net/EpollPoller.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,6 @@
 #include "util/platform/SocketLastError.h"
 
 namespace sdkzif {
-namespace platform {
 
 constexpr bool sameBit(uint32_t ours, uint32_t kernels) { return ours == kernels; }
 
@@ -34,10 +33,10 @@ int32_t kernelOperation(int32_t op) {
 std::unique_ptr<EpollPoller> EpollPoller::create(int32_t /*size*/) {
     const int32_t fd = ::epoll_create1(EPOLL_CLOEXEC);
     if (fd < 0) {
-        setLastSocketError(errno);
+        platform::setLastSocketError(errno);
         return nullptr;
     }
-    setLastSocketError(0);
+    platform::setLastSocketError(0);
     return std::unique_ptr<EpollPoller>(new EpollPoller(fd));
 }
 
@@ -48,20 +47,20 @@ EpollPoller::~EpollPoller() { ::close(epollFd_); }
 int32_t EpollPoller::control(int32_t op, int32_t fd, uint32_t events, uint64_t userWord) {
     const int32_t kernelOp = kernelOperation(op);
     if (kernelOp < 0) {
-        setLastSocketError(EINVAL);
+        platform::setLastSocketError(EINVAL);
         return -1;
     }
     epoll_event event{};
     event.events = events | EPOLLET;
     event.data.u64 = userWord;
     const int32_t result = ::epoll_ctl(epollFd_, kernelOp, fd, &event);
-    setLastSocketError(result < 0 ? errno : 0);
+    platform::setLastSocketError(result < 0 ? errno : 0);
     return result < 0 ? -1 : 0;
 }
 
 int32_t EpollPoller::wait(TC_PollerEvent* events, int32_t capacity, int32_t timeoutMs) {
     if (events == nullptr || capacity <= 0) {
-        setLastSocketError(EINVAL);
+        platform::setLastSocketError(EINVAL);
         return -1;
     }
     if (kernelEvents_.size() < static_cast<size_t>(capacity)) kernelEvents_.resize(capacity);
@@ -69,7 +68,7 @@ int32_t EpollPoller::wait(TC_PollerEvent* events, int32_t capacity, int32_t time
     if (count < 0) {
         // A signal cut the wait short: an early time-out, which the contract allows.
         if (errno == EINTR) return 0;
-        setLastSocketError(errno);
+        platform::setLastSocketError(errno);
         return -1;
     }
     for (int32_t i = 0; i < count; ++i) {
@@ -79,5 +78,4 @@ int32_t EpollPoller::wait(TC_PollerEvent* events, int32_t capacity, int32_t time
     return count;
 }
 
-}  // namespace platform
 }  // namespace sdkzif

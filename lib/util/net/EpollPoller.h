@@ -14,7 +14,6 @@
 #include "util/net/TC_PollerBackend.h"
 
 namespace sdkzif {
-namespace platform {
 
 class EpollPoller final : public TC_PollerBackend {
 public:
@@ -36,5 +35,4 @@ private:
     std::vector<epoll_event> kernelEvents_;
 };
 
-}  // namespace platform
 }  // namespace sdkzif
