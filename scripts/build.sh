@@ -11,7 +11,8 @@ case "$mode" in
   sanitize) dir=build-asan; flags=(-DKOLVEX3_SANITIZE=ON -DKOLVEX3_BENCH=OFF) ;;
   tsan)     dir=build-tsan; flags=(-DKOLVEX3_TSAN=ON -DKOLVEX3_BENCH=OFF -DKOLVEX3_PYTHON=OFF) ;;
   fuzz)     dir=build-fuzz; flags=(-DKOLVEX3_FUZZ=ON -DKOLVEX3_SANITIZE=ON -DKOLVEX3_BENCH=OFF
-                                   -DKOLVEX3_PYTHON=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
+                                   -DKOLVEX3_PYTHON=OFF -DKOLVEX3_TESTS=OFF
+                                   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
   *) echo "unknown build mode: $mode" >&2; exit 2 ;;
 esac
 
