@@ -1,6 +1,7 @@
 #include "event/Peer2PeerMap.h"
 
 #include <utility>
+#include <vector>
 
 namespace ryn {
 
@@ -43,10 +44,31 @@ sdkzif::TC_AutoPtr<Event> Peer2PeerMap::take(const sdkzif::TC_AutoPtr<Event>& re
 bool Peer2PeerMap::waitForResponse(Peer2Peer& waiter, std::unique_lock<std::mutex>& waiterLock,
                                    Deadline deadline) const {
     while (!hasResponse(waiter)) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (std::chrono::steady_clock::now() >= deadline || isAbandoned(waiter)) return false;
         waiter.condition.wait_until(waiterLock, deadline);
     }
     return true;
+}
+
+bool Peer2PeerMap::isAbandoned(const Peer2Peer& waiter) const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return waiter.abandoned;
+}
+
+void Peer2PeerMap::abandonAll() {
+    std::vector<std::shared_ptr<Peer2Peer>> waiters;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        for (auto& entry : _waiters) {
+            entry.second->abandoned = true;
+            waiters.push_back(entry.second);
+        }
+    }
+    // As in notify: the map's mutex is released before a waiter's own mutex is taken.
+    for (const std::shared_ptr<Peer2Peer>& waiter : waiters) {
+        std::lock_guard<std::mutex> waiterLock(waiter->mutex);
+        waiter->condition.notify_all();
+    }
 }
 
 bool Peer2PeerMap::hasResponse(const Peer2Peer& waiter) const {

@@ -33,14 +33,19 @@ public:
     sdkzif::TC_AutoPtr<Event> take(const sdkzif::TC_AutoPtr<Event>& request);
 
     // Waits on the waiter's condition until it holds a response or the deadline has passed;
-    // `waiterLock` holds the waiter's mutex. Other wake-ups go back to waiting. True when the
-    // response is there.
+    // `waiterLock` holds the waiter's mutex. Other wake-ups go back to waiting, unless the waiter
+    // was abandoned. True when the response is there.
     bool waitForResponse(Peer2Peer& waiter, std::unique_lock<std::mutex>& waiterLock, Deadline deadline) const;
 
     bool hasResponse(const Peer2Peer& waiter) const;
+    // Wakes every waiter without a response: its wait ends at once as unanswered (the client
+    // stopped, so no response can come).
+    void abandonAll();
     std::size_t size() const;
 
 private:
+    bool isAbandoned(const Peer2Peer& waiter) const;
+
     mutable std::mutex _mutex;  // guards the map and every waiter's response
     std::unordered_map<std::string, std::shared_ptr<Peer2Peer>> _waiters;
 };

@@ -153,6 +153,9 @@ void RemoteEventClient::stop() {
         _heartBeatThread->stop();
         _heartBeatThread.reset();
     }
+    // No response can arrive any more: pending synchronous requests end now, not at their
+    // time-outs.
+    _waiters.abandonAll();
 }
 
 std::string RemoteEventClient::getEndpoint() const { return _endpoint; }

@@ -73,6 +73,7 @@ bool SignalProxy::initBarNet(const std::string& userId, const std::string& host,
 void SignalProxy::onClose() {
     KLOG_ERROR("onClose! ");
     if (!isBackTest()) return;  // the client reconnects by itself
+    if (_ownReconnect.exchange(false)) return;  // a reconnect the preparation forced
     const std::shared_ptr<StrategyEngineLink> engine = _owner.getStrategyProxy();
     if (!engine) return;
     const std::shared_ptr<RemoteEventClient> client = getClient();

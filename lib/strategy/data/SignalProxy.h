@@ -166,6 +166,22 @@ public:
     // clears the mark. Always false in a back-test.
     bool checkTimingBarNotified(const std::string& tradeDate);
 
+    // --- Bar preparation for history and back-test ---
+    // Fixes the run's start date, the oldest trading day the required bars reach back to (also
+    // the store's oldest date for history reads) and whether the run starts in trading hours.
+    bool startThread(int32_t tradeDate);
+    // A live run started between the earliest open and the latest close (+10 s) of the trade
+    // markets; never in a back-test.
+    bool checkStartInTrading(int32_t tradeDate);
+    // For every required span: its first pass covers its required trading days before the date
+    // (the date too in a back-test or a start in trading hours), later passes one day. A date not
+    // after the last prepared one is refused.
+    void prepareHistoryBarData(int32_t tradeDate);
+    // Fetches what the store lacks of one trade date and span; 0, or 1 when the engine is gone
+    // while time-outs are reported.
+    int prepareTradeDateBarData(int32_t tradeDate, const std::vector<std::string>& symbols,
+                                const algo::BarInterval& interval);
+
     // --- State read by the data manager ---
     int32_t getLastPrepareTradeDate() const { return _lastPrepareTradeDate.load(); }
     int32_t getMaxPrepareCount() const { return _maxPrepareCount.load(); }
@@ -194,6 +210,17 @@ private:
     bool pauseUnlessStopped(int64_t milliseconds);
     // One pass of the fetch loop of getTradeDayBars: the code of the last attempt.
     int fetchMissing(const std::vector<std::string>& missing, int32_t tradeDate, int32_t barType, int32_t interval);
+    // The pool markets' trading days before the date, up to count each, and the date itself in a
+    // back-test or a start in trading hours.
+    std::set<int32_t> preparationDays(int32_t tradeDate, int32_t count);
+    // One pass over the days of a span; false when stopped.
+    bool preparePass(int32_t tradeDate, const algo::BarInterval& interval, bool firstPass);
+    // The fetch loop of one day: retried after time-outs (with warnings, forced reconnects and
+    // the exit request) and not-ready answers; 1 when the engine is gone.
+    int fetchUntilSettled(int32_t tradeDate, const std::vector<std::string>& missing,
+                          const algo::BarInterval& interval);
+    // The warnings after the n-th time-out; false when the engine is gone.
+    bool warnAfterTimeout(const std::string& message, int32_t timeouts);
     // Appends the decoded bars of every blob of the list; 11 (with its ERROR line) on a failure.
     static int appendListBars(const algo::KBarList& list, int32_t tradeDate, int32_t barType, int32_t interval,
                               std::vector<algo::KBar>& bars);
@@ -223,6 +250,11 @@ private:
     std::mutex _stopMutex;  // with _stopCondition: pauses that wake on stop
     std::condition_variable _stopCondition;
     std::mutex _storeMutex;
+    // The spans whose first preparation pass ran to its end (preparing thread only); they go
+    // with this object, so a new data manager prepares again.
+    std::set<int64_t> _firstInBarSpans;
+    // Set before a reconnect the preparation forces, so that its close does not end a back-test.
+    std::atomic<bool> _ownReconnect{false};
     // Guards the timed-notice registration and the notice state; recursive because the
     // re-registration holds it while it registers again.
     std::recursive_mutex _timingLock;
