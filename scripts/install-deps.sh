@@ -8,6 +8,7 @@ packages=(
   libboost-python-dev libboost-numpy-dev python3-dev python3-numpy python3-pytest
   libsqlite3-dev sqlite3 liblz4-dev python3-lz4 libjsoncpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libprotobuf-dev protobuf-compiler
   clang libclang-rt-14-dev
 )
 

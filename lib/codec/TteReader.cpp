@@ -132,7 +132,7 @@ void TteReader::readBuf(void* destination, uint64_t count)
 // ---- heads and skipping --------------------------------------------------------------------
 
 
-bool TteReader::searchField(uint8_t tag, TteHead& head)
+bool TteReader::searchFieldStepping(uint8_t tag, TteHead& head)
 {
     try
     {

@@ -139,6 +139,9 @@ private:
     // absent field raises the "required" error when required, else gives false.
     bool findField(uint8_t tag, bool required, TteHead& head, AbsentFieldText text = AbsentFieldText::TagOnly);
 
+    // The field search past its common case: steps over smaller fields, stops at the end.
+    bool searchFieldStepping(uint8_t tag, TteHead& head);
+
     const unsigned char* bytesAt(uint64_t count) const;
     uint64_t bytesLeft() const { return position_ < length_ ? length_ - position_ : 0; }
     uint32_t readContainerCount();
@@ -180,6 +183,35 @@ inline const unsigned char* TteReader::bytesAt(uint64_t count) const
         throwOverrun();
     }
     return reinterpret_cast<const unsigned char*>(data_) + position_;
+}
+
+// The common case inline: the next head is the field asked for. The head is decoded from the
+// bytes straight into the caller's head, with no copy of a head struct in between (a struct
+// copied through the stack byte by byte stalls the load that reads it back). Anything else - a
+// smaller field to step over, a larger tag, a struct end, the end of the input - takes the loop.
+inline bool TteReader::searchField(uint8_t tag, TteHead& head)
+{
+    if (position_ < length_)
+    {
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data_) + position_;
+        const uint8_t type = bytes[0] & 0x0F;
+        const uint8_t shortTag = static_cast<uint8_t>(bytes[0] >> 4);
+        const bool longHead = shortTag == 15;
+        if (type != TteType::StructEnd && (!longHead || position_ + 1 < length_))
+        {
+            const uint8_t headTag = longHead ? bytes[1] : shortTag;
+            if (headTag == tag)
+            {
+                const uint8_t size = longHead ? 2 : 1;
+                position_ += size;
+                head.type = type;
+                head.tag = headTag;
+                head.size = size;
+                return true;
+            }
+        }
+    }
+    return searchFieldStepping(tag, head);
 }
 
 inline bool TteReader::findField(uint8_t tag, bool required, TteHead& head, AbsentFieldText text)

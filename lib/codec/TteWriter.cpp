@@ -11,28 +11,29 @@ namespace sdkzif
 
 // ---- buffer --------------------------------------------------------------------------------
 
-unsigned char* TteWriter::makeRoom(uint64_t count)
+void TteWriter::grow(uint64_t count)
 {
-    if (capacity_ < used_ + count)
-    {
-        // Grow to twice the size needed now, so n bytes cost O(log n) reallocations.
-        const uint64_t capacity = 2 * (used_ + count);
-        std::unique_ptr<unsigned char[]> grown(new unsigned char[capacity]);
-        if (used_ != 0)
-        {
-            std::memcpy(grown.get(), buffer_.get(), used_);
-        }
-        buffer_ = std::move(grown);
-        capacity_ = capacity;
-    }
-    unsigned char* destination = buffer_.get() + used_;
-    used_ += count;
-    return destination;
+    // Twice the size needed now, so n bytes cost O(log n) reallocations.
+    reallocate(2 * (used_ + count));
 }
 
-void TteWriter::appendByte(uint8_t byte)
+void TteWriter::reserve(uint64_t capacity)
 {
-    *makeRoom(1) = byte;
+    if (capacity > capacity_)
+    {
+        reallocate(capacity);
+    }
+}
+
+void TteWriter::reallocate(uint64_t capacity)
+{
+    std::unique_ptr<unsigned char[]> grown(new unsigned char[capacity]);
+    if (used_ != 0)
+    {
+        std::memcpy(grown.get(), buffer_.get(), used_);
+    }
+    buffer_ = std::move(grown);
+    capacity_ = capacity;
 }
 
 void TteWriter::appendBytes(const void* bytes, uint64_t count)
@@ -43,23 +44,17 @@ void TteWriter::appendBytes(const void* bytes, uint64_t count)
     }
 }
 
+void TteWriter::clear()
+{
+    used_ = 0;
+    precision_ = kTteNoPrecision;
+    precisionStack_ = TtePrecisionStack<uint8_t>();
+}
+
 std::vector<char> TteWriter::toBytes() const
 {
     const char* begin = reinterpret_cast<const char*>(buffer_.get());
     return used_ == 0 ? std::vector<char>() : std::vector<char>(begin, begin + used_);
-}
-
-// ---- heads ---------------------------------------------------------------------------------
-
-void TteWriter::writeHead(uint8_t type, uint8_t tag)
-{
-    if (tag < 15)
-    {
-        appendByte(static_cast<uint8_t>((tag << 4) | type));
-        return;
-    }
-    appendByte(static_cast<uint8_t>(0xF0 | type));
-    appendByte(tag);
 }
 
 // ---- integers ------------------------------------------------------------------------------
@@ -128,10 +123,22 @@ void TteWriter::writeCompressed(int64_t scaled, uint8_t tag)
     writeHead(TteType::Compressed, tag);
     appendByte(static_cast<uint8_t>((precision_ << 4) | length));
     unsigned char* bytes = makeRoom(length);
-    const uint64_t bits = static_cast<uint64_t>(scaled);
-    for (uint8_t index = 0; index < length; ++index)
+    switch (length)
     {
-        bytes[index] = static_cast<unsigned char>(bits >> (8 * (length - 1 - index)));
+    case 1:
+        bytes[0] = static_cast<unsigned char>(scaled);
+        return;
+    case 2:
+        TteByteOrder::store16(bytes, static_cast<uint16_t>(scaled));
+        return;
+    case 4:
+        TteByteOrder::store32(bytes, static_cast<uint32_t>(scaled));
+        return;
+    case 8:
+        TteByteOrder::store64(bytes, static_cast<uint64_t>(scaled));
+        return;
+    default:
+        return;  // 0: the number is zero and takes no bytes
     }
 }
 

@@ -16,6 +16,9 @@ namespace sdkzif
 {
 
 // Encoder of the tag/type encoding into an owned buffer that grows to twice the size needed.
+// A writer that encodes one record after another clears itself in between and keeps its buffer,
+// so records of a size it has seen cost no allocation; reserve() lets a fresh writer start with
+// room for a typical record (one allocation instead of one per doubling).
 //
 // Every typed write takes (value, tag) and writes a head followed by the value in its narrowest
 // form: integers take the smallest of zero/int8/int16/int32/int64 that holds them; doubles and
@@ -44,6 +47,15 @@ public:
     TteWriter(TteWriter&&) = default;
     TteWriter& operator=(TteWriter&&) = default;
     ~TteWriter() = default;
+
+    // Room for events of typical size: the writers of the event paths reserve it.
+    static constexpr uint64_t kEventCapacity = 1024;
+
+    // ---- buffer ----
+    // Makes the capacity at least `capacity` bytes, keeping what was written.
+    void reserve(uint64_t capacity);
+    // Forgets the bytes written and the saved precisions, keeping the buffer for the next encode.
+    void clear();
 
     // ---- output ----
     std::vector<char> toBytes() const;
@@ -94,8 +106,21 @@ public:
     void endRecord();
 
 private:
-    unsigned char* makeRoom(uint64_t count);
-    void appendByte(uint8_t byte);
+    // Room for count more bytes at the end, counted as written; the caller fills them.
+    unsigned char* makeRoom(uint64_t count)
+    {
+        if (capacity_ - used_ < count)
+        {
+            grow(count);
+        }
+        unsigned char* destination = buffer_.get() + used_;
+        used_ += count;
+        return destination;
+    }
+    // Grows to twice used_ + count (the buffer growth rule).
+    void grow(uint64_t count);
+    void reallocate(uint64_t capacity);
+    void appendByte(uint8_t byte) { *makeRoom(1) = byte; }
     void appendBytes(const void* bytes, uint64_t count);
     void writeCompressed(int64_t scaled, uint8_t tag);
     void writePlainFloat(float value, uint8_t tag);
@@ -114,6 +139,18 @@ private:
     uint8_t precision_ = kTteNoPrecision;
     TtePrecisionStack<uint8_t> precisionStack_;
 };
+
+inline void TteWriter::writeHead(uint8_t type, uint8_t tag)
+{
+    if (tag < 15)
+    {
+        appendByte(static_cast<uint8_t>((tag << 4) | type));
+        return;
+    }
+    unsigned char* head = makeRoom(2);
+    head[0] = static_cast<unsigned char>(0xF0 | type);
+    head[1] = tag;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Template members

@@ -16,6 +16,7 @@ Event::~Event() = default;
 
 std::vector<char> Event::encode() const {
     sdkzif::TteWriter writer;
+    writer.reserve(sdkzif::TteWriter::kEventCapacity);  // one allocation for a typical event
     header.writeTo(writer);
     return writer.toBytes();
 }

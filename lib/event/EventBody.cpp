@@ -15,6 +15,7 @@ constexpr uint8_t kPayloadTag = 2;
 std::vector<char> EventBody::encode(int32_t eventId, const std::vector<char>& basePart,
                                     const std::vector<char>& payload) {
     sdkzif::TteWriter writer;
+    writer.reserve(sdkzif::TteWriter::kEventCapacity);  // one allocation for a typical event
     writer.write(eventId, kIdTag);
     writer.write(basePart, kBasePartTag);
     writer.write(payload, kPayloadTag);

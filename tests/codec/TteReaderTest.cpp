@@ -146,6 +146,26 @@ TEST(TteReader, FieldSearchStepsOverSmallerTagsAndStopsAtLargerOrStructEnd)
     EXPECT_EQ(reader.getPosition(), 0u);
 }
 
+TEST(TteReader, FieldSearchFindsTwoByteHeadsAndStopsAtOneCutShort)
+{
+    // Tag 20 (int8 7), then tag 30 (zero), then a two-byte head missing its tag byte.
+    ExactInput input(hexBytes("F0 14 07 FC 1E F0"));
+    TteReader reader = input.reader();
+    int32_t value = 0;
+    reader.read(value, 20, true);
+    EXPECT_EQ(value, 7);
+    value = 5;
+    reader.read(value, 25, false);  // a larger two-byte tag follows: absent, position kept
+    EXPECT_EQ(value, 5);
+    EXPECT_EQ(reader.getPosition(), 3u);
+    reader.read(value, 30, true);
+    EXPECT_EQ(value, 0);
+    reader.read(value, 40, false);  // the cut head ends the search
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(reader.getPosition(), 5u);
+    EXPECT_THROW(reader.read(value, 40, true), sdkzif::TteDecodeRequireNotExist);
+}
+
 TEST(TteReader, FieldSearchTurnsFailuresWhileSkippingIntoAbsence)
 {
     struct Case

@@ -146,6 +146,37 @@ TEST(TteWriter, GrowsToTwiceTheSizeNeeded)
     EXPECT_EQ(tte_test::hexOf(writer.toBytes()), "0C 0C 0C 0C 0C 02 00 01 86 A0");
 }
 
+TEST(TteWriter, ClearedOrReservedWriterWritesWhatAFreshOneWrites)
+{
+    const auto encode = [](TteWriter& writer) {
+        writer.beginRecord(2);
+        writer.write(10.23, 0);
+        writer.write(int64_t(1704159015042), 20);
+        writer.endRecord();
+    };
+    TteWriter fresh;
+    encode(fresh);
+    EXPECT_EQ(tte_test::hexOf(fresh.toBytes()), "0E 22 03 FF F3 14 00 00 01 8C C7 CA F0 82");
+
+    TteWriter reused;
+    reused.reserve(4);
+    reused.write(int32_t(100000), 0);  // past the reserve: grows by the usual rule, keeps the bytes
+    EXPECT_EQ(reused.getCapacity(), 10u);
+    reused.beginRecord(2);  // left open: clear() also forgets saved precisions
+    reused.clear();
+    EXPECT_EQ(reused.getLength(), 0u);
+    EXPECT_EQ(reused.getPrecision(), sdkzif::kTteNoPrecision);
+    EXPECT_EQ(reused.getCapacity(), 10u);
+    encode(reused);
+    EXPECT_EQ(reused.toBytes(), fresh.toBytes());
+    reused.endRecord();  // nothing saved any more: back to no precision
+    EXPECT_EQ(reused.getPrecision(), sdkzif::kTteNoPrecision);
+
+    reused.reserve(1024);
+    EXPECT_EQ(reused.getCapacity(), 1024u);
+    EXPECT_EQ(reused.toBytes(), fresh.toBytes());
+}
+
 TEST(TteWriter, PrecisionStackRestoresEnclosingPrecision)
 {
     TteWriter writer;
