@@ -63,6 +63,8 @@ void readServerKeys(Json::Value& root, StaticConfigManager& config) {
     config.user = root["user"].asString();
     config.passwd = root["passwd"].asString();
     config.token = root["token"].asString();
+    const std::string passwordSalt = root["password_salt"].asString();
+    if (!passwordSalt.empty()) config.passwordSalt = passwordSalt;
 }
 
 void readTimeOut(Json::Value& root, StaticConfigManager& config) {

@@ -190,6 +190,7 @@ public:
     std::string user;               // "user"
     std::string passwd;             // "passwd": never shown in the clear
     std::string token;              // "token": never shown in the clear
+    std::string passwordSalt = "kormest";  // "password_salt": appended in the login digest
     std::unordered_map<std::string, std::string> strategies;  // "strategies": name -> strategy
     bool forceBeforeMarketOpen = false;  // "force_before_market_open"
     bool forceIntranet = false;          // "force_intranet": use the node's internal addresses

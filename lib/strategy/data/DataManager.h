@@ -15,6 +15,7 @@
 //
 // The operations are grouped by concern, each in its own source file:
 //   DataManager.cpp             object, lifetime, engine link, symbol checks
+//   DataManagerLogin.cpp        login, service endpoints, log set-up
 //   DataManagerConversions.cpp  algo records -> Python value records
 //   DataManagerState.cpp        quotes, bars, accounts, positions, run state
 //   DataManagerAnalyzers.cpp    analyzer parameters and focus sets
@@ -53,6 +54,7 @@
 #include "records/algo/StrategyInitInfo.h"
 #include "records/algo/SymbolPosition.h"
 #include "records/algo/SymbolPositionList.h"
+#include "records/algo/UserRouter.h"
 #include "strategy/data/AnalyzerValues.h"
 #include "strategy/data/BarClientOwner.h"
 #include "strategy/data/FocusSymbolSets.h"
@@ -87,6 +89,33 @@ public:
     std::shared_ptr<StrategyEngineLink> getStrategyProxy() const override;
     // Called by the engine during its data preparation.
     void setStrategyProxy(const std::weak_ptr<StrategyEngineLink>& engine);
+
+    // --- Login and service endpoints ---
+    // Logs in on a short-lived "UserLogin" client: request 123 with the password digest, reply
+    // 124 within 3000 ms. 0 with `router` filled, else the failing code (9998, 9999 or the
+    // reply's code) after a console and ERROR line; `router` is then untouched. The client is
+    // stopped before the call returns.
+    static int32_t getUserRouterInfoSync(const std::string& user, const std::string& password,
+                                         const std::string& token, const std::string& host, int32_t port,
+                                         algo::UserRouter& router);
+    // md5hex(md5hex(password) + salt), the salt being the configured "password_salt".
+    static std::string encodePassword(const std::string& password);
+    // Each text "host:port" (empty fields dropped, the port read as decimal or "0x" hex); a text
+    // of any other shape leaves that endpoint as it was.
+    void setExEndPoint(const std::string& barEndPoint, const std::string& dataEndPoint);
+    std::string getBarHost() const { return _barHost; }
+    int32_t getBarPort() const { return _barPort; }
+    std::string getDataHost() const { return _dataHost; }
+    int32_t getDataPort() const { return _dataPort; }
+    // Connects the bar-host client with the engine's bar callback.
+    void initSignalProxy(const std::string& user, const std::string& host, int32_t port,
+                         std::function<void(const algo::KBar&)> barCallback);
+    // Connects the bar-host client for the data session, its cache under `barCachePath`.
+    void initBarProxy(const std::string& user, const std::string& host, int32_t port, const std::string& barCachePath);
+    // Sets up the log files under "log" once per process: true the first time, false after.
+    static bool initLog();
+    // The logger's level by name, case-insensitive ("NONE" .. "ZIF"); other names are ignored.
+    static void setLogLevel(const std::string& levelName);
 
     // --- Clients ---
     SignalProxy& getSignalProxy() { return *_signalProxy; }
@@ -229,6 +258,13 @@ private:
     AnalyzerValues _analyzerValues;
     FocusSymbolSets _focusSymbols;
     RequiredBarIntervals _requireBars;
+
+    // External endpoints of the selected node; written during start-up on the interpreter's
+    // thread, before any client of this object exists.
+    std::string _barHost;
+    int32_t _barPort = 0;
+    std::string _dataHost;
+    int32_t _dataPort = 0;
 
     mutable std::mutex _engineMutex;
     std::weak_ptr<StrategyEngineLink> _strategyProxy;
