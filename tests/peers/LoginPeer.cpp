@@ -1,5 +1,9 @@
 #include "peers/LoginPeer.h"
 
+#include <chrono>
+#include <future>
+#include <memory>
+
 namespace kolvex3test {
 
 namespace {
@@ -62,11 +66,16 @@ void LoginPeer::installScript() {
 }
 
 void LoginPeer::setRefuse(bool refuse) {
+    LoopbackPeer& transport = _events.transport();
     if (refuse) {
-        _events.transport().refuseConnections();
+        transport.refuseConnections();
     } else {
-        _events.transport().acceptConnections();
+        transport.acceptConnections();
     }
+    // The change runs on the peer's thread; a marker posted behind it tells when it is done.
+    auto done = std::make_shared<std::promise<void>>();
+    transport.after(std::chrono::milliseconds(0), [done] { done->set_value(); });
+    done->get_future().wait_for(std::chrono::seconds(30));
 }
 
 void LoginPeer::setResultCode(int32_t code) {
