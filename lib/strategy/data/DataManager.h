@@ -20,6 +20,7 @@
 //   DataManagerState.cpp        quotes, bars, accounts, positions, run state
 //   DataManagerAnalyzers.cpp    analyzer parameters and focus sets
 //   DataManagerPool.cpp         symbol pools
+//   DataManagerMatchDates.cpp   match dates, back-test dates, match interval, session times
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -52,6 +54,7 @@
 #include "records/algo/StrategyDynamicRun.h"
 #include "records/algo/StrategyInfo.h"
 #include "records/algo/StrategyInitInfo.h"
+#include "records/algo/StrategyStaticConf.h"
 #include "records/algo/SymbolPosition.h"
 #include "records/algo/SymbolPositionList.h"
 #include "records/algo/UserRouter.h"
@@ -200,12 +203,46 @@ public:
     std::vector<std::string> getAllFocusAndPositionSymbols() const;
 
     // --- Symbol pools ---
+    // Checks a strategy's pool: each set and symbol must have reference data, and a pre-market
+    // time must be set; a live futures pool whose pre-market time lies outside 15:00:01 ..
+    // 20:59:59 gets a console warning (night trading). In the data session the pool is stored
+    // as the static configuration's sets and instruments, unchecked. `analyzerName` is unused.
+    void setSymbolPool(const std::vector<std::string>& symbolSets, const std::vector<std::string>& symbols,
+                       const std::string& analyzerName);
+    // Registers every analyzer's pool with the strategy server through the engine and stores the
+    // resolved sets, symbols and trade markets in the static configuration.
+    void setSymbolPoolRemote();
+    // The analyzer's symbols and the members of its symbol sets at `date`, ascending, each once.
+    std::vector<std::string> getSymbolPool(const std::string& analyzerName, int32_t date);
+    void setDataSessionMode(bool dataSessionMode) { _dataSessionMode = dataSessionMode; }
+    bool isDataSessionMode() const { return _dataSessionMode; }
     // Every analyzer's symbols with every code that ever belonged to its symbol sets, ascending,
     // each once.
     std::vector<std::string> getHistoryAllSymbolPool();
     // The same symbols grouped by the trade market of their reference data, in the order first
     // met; a symbol without reference data is logged and left out.
     std::unordered_map<std::string, std::vector<std::string>> getHistoryAllSymbolPoolByTradeMarket();
+
+    // --- Match dates, back-test dates, match interval and session times ---
+    // Rebuilds the match dates of the configured period (nothing to do for "D"): the back-test
+    // range, or in a live run the engine's trade date to the end of its period.
+    void reloadMatchDates();
+    // Every date matches with period "D"; otherwise the dates of the last reload.
+    bool isMatchDate(int32_t date) const;
+    // 0, or 401 in a back-test whose range holds no trading day of one of the trade markets.
+    static int32_t checkBackTestDate();
+    // Stores the back-test range; an end before the start throws "Please set right backtest param!".
+    static void setCustomBackTestParam(int32_t startDate, int32_t endDate);
+    // The first configured match interval; a default one (type 0, interval 0) when none is.
+    static algo::BarInterval getMatchBarInterval();
+    // Seconds of the day of the pre-market (key 2) and closing (key 5) session times; 0 unset.
+    static int64_t getMatchBeforeOpenSec();
+    static int64_t getMatchCloseSec();
+    static algo::StrategyStaticConf getStrategyStaticConf();
+    // Timing bars need a span of at least 300 seconds (ticks never qualify).
+    static bool supportTimingBar(const algo::BarInterval& interval);
+    static bool supportTimingBar(int64_t spanSeconds);
+    bool isInRequireBars(int64_t spanSeconds) const { return _requireBars.containsSpan(spanSeconds); }
 
     // --- Bar-host client's questions (BarClientOwner) ---
     std::vector<std::string> getPoolTradeMarkets() override;
@@ -258,6 +295,9 @@ private:
     AnalyzerValues _analyzerValues;
     FocusSymbolSets _focusSymbols;
     RequiredBarIntervals _requireBars;
+    // Written by a reload on the interpreter's thread, read there by the market-data handlers.
+    std::unordered_set<int32_t> _matchDates;
+    std::atomic<bool> _dataSessionMode{false};
 
     // External endpoints of the selected node; written during start-up on the interpreter's
     // thread, before any client of this object exists.

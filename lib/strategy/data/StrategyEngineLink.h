@@ -4,7 +4,10 @@
 // which the engine implements and registers during its data preparation. When the engine is
 // gone the reference is empty, and the data services log and carry on without it.
 #include <cstdint>
+#include <set>
 #include <string>
+
+#include "records/algo/StrategyDataSetRsp.h"
 
 namespace ryn {
 
@@ -21,6 +24,17 @@ public:
 
     // The engine's current trade date (yyyymmdd).
     virtual int32_t getTradeDate() const = 0;
+
+    // Registers the strategy's symbol pool with the strategy server (request 685) and fills
+    // `reply` with the resolved sets, symbols and trade markets: 0, or the request's error code.
+    // An engine that cannot register pools answers ENO_DO_NOT_SUPPORT (9).
+    virtual int32_t setStrategyData(const std::set<std::string>& symbolSets, const std::set<std::string>& symbols,
+                                    algo::StrategyDataSetRsp& reply) {
+        (void)symbolSets;
+        (void)symbols;
+        (void)reply;
+        return 9;
+    }
 };
 
 }  // namespace ryn
