@@ -247,15 +247,12 @@ TEST_F(DataManagerStateTest, BarWriterAndReadersOnTwoThreads) {
         }
         done = true;
     });
-    int64_t reads = 0;
-    while (!done) {
+    do {
         const ryn::RynBar bar = manager->getRynBar("S1");
         EXPECT_EQ(bar.symbol, "S1");
-        ++reads;
-    }
+    } while (!done);
     writer.join();
     EXPECT_EQ(manager->getRynBar("S49").close, 1999);
-    EXPECT_GT(reads, 0);
 }
 
 }  // namespace
