@@ -228,6 +228,15 @@ TEST_F(StaticConfigManagerTest, MalformedTextFailsWithTheSecretsHidden) {
     EXPECT_EQ(config_->confDir, directory_);
 }
 
+TEST_F(StaticConfigManagerTest, MalformedSecretMembersNeverShowTheSecret) {
+    for (const std::string text : {R"({"user":"bob","passwd" "hunter2"})", "{\"user\":\"bob\",\n\"token\" = \"hunter2\"\n}",
+                                   R"({"passwd" /* pw */ : "hunter2" "x"})", R"({"p\u0061sswd":"hunter2",})"}) {
+        const std::string message = strategyErrorOf([&] { config_->parseConfigJson(directory_, text); });
+        EXPECT_EQ(message.rfind("Strategy load json:{", 0), 0u) << message;
+        EXPECT_EQ(message.find("hunter2"), std::string::npos) << message;
+    }
+}
+
 TEST_F(StaticConfigManagerTest, DeepNestingIsRejectedAsMalformed) {
     const std::string text = "{\"a\":" + std::string(5000, '[') + std::string(5000, ']') + "}";
     EXPECT_EQ(strategyErrorOf([&] { config_->parseConfigJson(directory_, text); }).rfind("Strategy load json:{", 0), 0u);
