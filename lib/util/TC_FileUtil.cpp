@@ -69,7 +69,15 @@ std::string TC_FileUtil::readAll(const std::string& path) {
 int32_t TC_FileUtil::writeAll(const std::string& path, const std::string& data) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return errno;
-    if (!data.empty()) std::fwrite(data.data(), 1, data.size(), file);
+    // A short write (full disk, file-size limit) must not pass for success: the caller would
+    // keep believing the file holds all of `data`.
+    errno = 0;
+    const size_t written = data.empty() ? 0 : std::fwrite(data.data(), 1, data.size(), file);
+    if (written != data.size()) {
+        const int32_t writeError = errno != 0 ? errno : EIO;
+        std::fclose(file);
+        return writeError;
+    }
     return std::fclose(file);
 }
 

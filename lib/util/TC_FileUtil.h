@@ -27,8 +27,9 @@ public:
     // The whole file, zero bytes included; empty when it cannot be read in full.
     static std::string readAll(const std::string& path);
 
-    // Creates or truncates the file and writes `data`. Returns the errno of a failed open, else
-    // the result of closing (0 on success).
+    // Creates or truncates the file and writes `data`. Returns the errno of a failed open or of
+    // a short write (EIO when the system gave none), else the result of closing (0 on success;
+    // a failed flush at the close is a failure too).
     static int32_t writeAll(const std::string& path, const std::string& data);
 
     // Appends the simplified full path of every entry of `directory` to `out`; with `recursive`,

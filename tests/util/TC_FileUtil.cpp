@@ -2,9 +2,12 @@
 #include "util/TC_FileUtil.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -97,6 +100,28 @@ TEST_F(TC_FileUtilTest, ReadAllAndWriteAll) {
 TEST_F(TC_FileUtilTest, WriteIntoMissingDirectoryFailsAndCreatesNothing) {
     EXPECT_NE(TC_FileUtil::writeAll(path("nodir/file"), "x"), 0);
     EXPECT_FALSE(present("nodir"));
+}
+
+// A write cut short by a full device, large or small, is a failure.
+TEST_F(TC_FileUtilTest, WriteToAFullDeviceFails) {
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full";
+    EXPECT_NE(TC_FileUtil::writeAll("/dev/full", "x"), 0);
+    EXPECT_NE(TC_FileUtil::writeAll("/dev/full", std::string(1 << 20, 'x')), 0);
+}
+
+// The file-size limit cuts the write short after its first bytes. The limit is the process's,
+// so the write runs in a child process.
+TEST_F(TC_FileUtilTest, WriteBeyondTheFileSizeLimitFails) {
+    const std::string file = path("limited");
+    const auto writeUnderLimit = [&file] {
+        struct rlimit limit {};
+        limit.rlim_cur = limit.rlim_max = 4096;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+        std::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead of killing
+        return TC_FileUtil::writeAll(file, std::string(1 << 20, 'x')) == EFBIG ? 0 : 1;
+    };
+    EXPECT_EXIT(std::_Exit(writeUnderLimit()), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(TC_FileUtil::getFileSize(file), 4096);
 }
 
 TEST_F(TC_FileUtilTest, ExistsByKind) {

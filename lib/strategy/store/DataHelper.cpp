@@ -2,7 +2,9 @@
 // exchange rates. Daily reads and deletes, season reads and all writes have files of their own.
 #include "strategy/store/DataHelper.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <utility>
@@ -82,8 +84,15 @@ double DataHelper::parseFieldValue(const std::string& text) {
 }
 
 int DataHelper::saveBaseDataLocal(const algo::DataBaseRspBin& record) {
-    const int32_t rc = sdkzif::TC_FileUtil::writeAll(baseDataFile_, recordToBin(record));
-    if (rc != 0) KLOG_ERROR("save base data failed!file=" << baseDataFile_ << "|rc=" << rc);
+    // Written beside the file and renamed over it: a save that fails half-way (full disk)
+    // keeps the previous copy whole instead of leaving a cut one that no longer decodes.
+    const std::string temporaryFile = baseDataFile_ + ".tmp";
+    int32_t rc = sdkzif::TC_FileUtil::writeAll(temporaryFile, recordToBin(record));
+    if (rc == 0 && std::rename(temporaryFile.c_str(), baseDataFile_.c_str()) != 0) rc = errno;
+    if (rc != 0) {
+        KLOG_ERROR("save base data failed!file=" << baseDataFile_ << "|rc=" << rc);
+        sdkzif::TC_FileUtil::removePath(temporaryFile, false);
+    }
     return ENO_SUCC;
 }
 

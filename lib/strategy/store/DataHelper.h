@@ -7,7 +7,8 @@
 //                         table row (algo::FieldFrame) for a daily table field;
 //   <root>/SEASON         one SQLite file of season fields, table t_season, one encoded
 //                         algo::SymbolField or algo::TableField per (symbol, field);
-//   <root>/BASE           the last base-data answer of the data host (algo::DataBaseRspBin).
+//   <root>/BASE           the last base-data answer of the data host (algo::DataBaseRspBin);
+//                         <root>/BASE.tmp holds a new answer until it replaces BASE whole.
 //
 // Symbols and field names only ever reach SQL as bound parameters, and a field name becomes a
 // file name only when it is a plain name (FieldFileName).
@@ -127,7 +128,8 @@ public:
 
     // ---- base data file and exchange rates ----
 
-    // Replaces the base data file with the record's encoding; always 0.
+    // Replaces the base data file with the record's encoding, written to "BASE.tmp" beside it
+    // and renamed over it; a failed save logs an ERROR line and keeps the previous file. Always 0.
     int saveBaseDataLocal(const algo::DataBaseRspBin& record);
     // Reads the base data file: 12 when it is missing or does not decode (it is then treated as
     // absent, so that the next rebuild replaces it); an empty file leaves the record untouched.

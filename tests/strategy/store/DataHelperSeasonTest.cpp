@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <map>
 #include <string>
 #include <vector>
@@ -150,6 +152,41 @@ TEST_F(SeasonStore, BaseDataFile) {
     EXPECT_EQ(0, sdkzif::TC_FileUtil::getFileSize(store.getBaseDataFile()));
     ASSERT_EQ(ryn::ENO_SUCC, store.loadBaseDataLocal(record));
     EXPECT_EQ(saved, record);
+}
+
+// A save cut short (here by the file-size limit, as a full disk would) keeps the previous file
+// whole and logs an ERROR line naming it. The limit is the process's, so the save runs in a
+// child process.
+TEST_F(SeasonStore, AFailedBaseDataSaveKeepsThePreviousFile) {
+    algo::DataBaseRspBin previous;
+    previous.version = "v1";
+    previous.buf = "small";
+    ASSERT_EQ(ryn::ENO_SUCC, store.saveBaseDataLocal(previous));
+
+    const auto saveUnderLimit = [this, &previous] {
+        struct rlimit limit {};
+        limit.rlim_cur = limit.rlim_max = 64 * 1024;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+        std::signal(SIGXFSZ, SIG_IGN);
+        algo::DataBaseRspBin large;
+        large.version = "v2";
+        large.buf = std::string(1 << 20, 'x');
+        ::testing::internal::CaptureStdout();
+        const int rc = store.saveBaseDataLocal(large);
+        const std::string output = ::testing::internal::GetCapturedStdout();
+        algo::DataBaseRspBin loaded;
+        const bool kept = store.loadBaseDataLocal(loaded) == ryn::ENO_SUCC && loaded == previous;
+        const bool logged = output.find("save base data failed!file=" + store.getBaseDataFile()) != std::string::npos;
+        return rc == ryn::ENO_SUCC && kept && logged ? 0 : 1;
+    };
+    EXPECT_EXIT(std::_Exit(saveUnderLimit()), ::testing::ExitedWithCode(0), "");
+
+    algo::DataBaseRspBin loaded;
+    ASSERT_EQ(ryn::ENO_SUCC, store.loadBaseDataLocal(loaded));
+    EXPECT_EQ(previous, loaded);
+    std::vector<std::string> entries;
+    sdkzif::TC_FileUtil::listDirectory(store.getRootDir(), entries, false);
+    for (const std::string& entry : entries) EXPECT_EQ(std::string::npos, entry.find("BASE.")) << entry;
 }
 
 TEST_F(SeasonStore, CorruptBaseDataFileIsTreatedAsAbsent) {
