@@ -22,13 +22,22 @@ std::vector<char> EventBody::encode(int32_t eventId, const std::vector<char>& ba
     return writer.toBytes();
 }
 
-EventBody::Fields EventBody::read(const char* data, size_t length) {
-    sdkzif::TteReader reader(data, length);
-    Fields fields;
-    reader.read(fields.eventId, kIdTag, true);
-    reader.read(fields.basePart, kBasePartTag, true);
-    reader.read(fields.payload, kPayloadTag, true);
-    return fields;
+int32_t EventBody::readEventId(sdkzif::TteReader& reader) {
+    int32_t eventId = 0;
+    reader.read(eventId, kIdTag, true);
+    return eventId;
+}
+
+std::vector<char> EventBody::readBasePart(sdkzif::TteReader& reader) {
+    std::vector<char> basePart;
+    reader.read(basePart, kBasePartTag, true);
+    return basePart;
+}
+
+std::vector<char> EventBody::readPayload(sdkzif::TteReader& reader) {
+    std::vector<char> payload;
+    reader.read(payload, kPayloadTag, true);
+    return payload;
 }
 
 void EventBody::checkIds(int32_t bodyId, int32_t headerId, int32_t eventId) {

@@ -5,7 +5,8 @@
 //   tag 1  byte block  the base part: the header's bytes for a plain event; for a request or
 //                      response event the nested body (id, header bytes, EVReq / EVRsp bytes)
 //   tag 2  byte block  the payload record encoded on its own
-// Both blocks are always written, also when empty, and all three fields are required when read.
+// Both blocks are always written, also when empty, and all three fields are required when read,
+// in tag order, each decoded before the next is read.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -17,17 +18,16 @@ namespace ryn {
 
 class EventBody {
 public:
-    // The three fields of one body, the blocks copied out.
-    struct Fields {
-        int32_t eventId = 0;
-        std::vector<char> basePart;
-        std::vector<char> payload;
-    };
-
     static std::vector<char> encode(int32_t eventId, const std::vector<char>& basePart,
                                     const std::vector<char>& payload);
-    // Reads the three fields; anything after tag 2 is not read. Throws the reader's exceptions.
-    static Fields read(const char* data, size_t length);
+
+    // The fields of a body, read one at a time from a reader over the body, each required.
+    // A decoder reads tag 0, then tag 1 and decodes the base from it, and only then reads
+    // tag 2: a malformed body fails at the first field that is wrong, and a failure at tag 2
+    // leaves the header as decoded. Anything after tag 2 is not read.
+    static int32_t readEventId(sdkzif::TteReader& reader);
+    static std::vector<char> readBasePart(sdkzif::TteReader& reader);
+    static std::vector<char> readPayload(sdkzif::TteReader& reader);
 
     // A record encoded on its own: a fresh writer, the record's own precision, its fields.
     template <typename Record>
@@ -47,8 +47,9 @@ public:
     }
 
     // Refuses a decoded body that belongs to another event: the id at tag 0 and the header's
-    // eName must both be the event's own id. Handlers are chosen by the header's id and cast to
-    // that id's record, so a mismatched body would otherwise reach a handler whose cast fails.
+    // eName must both be the event's own id. Decoding itself needs neither; the refusal stays
+    // on purpose: handlers are chosen by the event's id and cast the payload to that id's
+    // record, so without it a remote peer could steer a body into a handler whose cast fails.
     // Throws sdkzif::TteDecodeInvalidValue, which the receiver treats as an undecodable body.
     static void checkIds(int32_t bodyId, int32_t headerId, int32_t eventId);
 };

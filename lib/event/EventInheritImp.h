@@ -35,6 +35,7 @@ public:
 
     void decode(const char* data, size_t length) override {
         const int32_t bodyId = decodeBody(data, length);
+        // Kept on purpose: a body whose ids are not this event's is refused (see checkIds).
         EventBody::checkIds(bodyId, Event::getEventId(), Id);
     }
 
@@ -44,17 +45,20 @@ public:
     }
 
 protected:
-    // Decodes a whole body into the header, the base's record and T; returns the id at tag 0.
+    // Decodes a whole body into the header, the base's record and T, field by field in tag
+    // order (see EventBody); returns the id at tag 0.
     int32_t decodeBody(const char* data, size_t length) {
-        const EventBody::Fields fields = EventBody::read(data, length);
+        sdkzif::TteReader reader(data, length);
+        const int32_t bodyId = EventBody::readEventId(reader);
+        const std::vector<char> basePart = EventBody::readBasePart(reader);
         if constexpr (std::is_same<Base, Event>::value) {
-            Event::decode(fields.basePart.data(), fields.basePart.size());
+            Event::decode(basePart.data(), basePart.size());
         } else {
             // The nested body of a request or response: its own tags 0, 1 and 2 are required.
-            Base::decodeBody(fields.basePart.data(), fields.basePart.size());
+            Base::decodeBody(basePart.data(), basePart.size());
         }
-        EventBody::decodeRecord(fields.payload, static_cast<T&>(*this));
-        return fields.eventId;
+        EventBody::decodeRecord(EventBody::readPayload(reader), static_cast<T&>(*this));
+        return bodyId;
     }
 
     // The header bytes, or the nested body of a request or response (qualified calls, so the

@@ -129,6 +129,40 @@ TEST(EventBody, DecodingRefusesMalformedBodies) {
     }
 }
 
+// Each field is decoded before the next is read: the first wrong field raises its own failure,
+// and a failure after the header block leaves the header as decoded (its tag "T" here).
+TEST(EventBody, FieldsDecodeInTagOrder) {
+    const struct {
+        int32_t id;
+        const char* hex;
+        const char* why;
+    } keepTheHeader[] = {
+        {1009, "01 03 F1 1D 00 00 06 01 03 F1 16 01 54", "no tag 2"},
+        {1009, "01 03 F1 1D 00 00 06 01 03 F1 16 01 54 2D 00 00 02 06 05", "payload string beyond its block"},
+        {161, "01 00 A1 1D 00 00 0D 01 00 A1 1D 00 00 06 01 00 A1 16 01 54 2D 00 0C", "no nested tag 2"},
+        {161, "01 00 A1 1D 00 00 10 01 00 A1 1D 00 00 06 01 00 A1 16 01 54 2D 00 0C", "no outer tag 2"},
+    };
+    for (const auto& c : keepTheHeader) {
+        ryn::EventPtr event = ryn::createEvent(c.id);
+        EXPECT_THROW(decodeHex(event, c.hex), sdkzif::TteDecodeException) << c.why;
+        EXPECT_EQ(event->getTag(), "T") << c.why;
+    }
+
+    // A header block whose eName is a text, and no tag 2 after it: the header's failure comes
+    // first, not the missing tag's.
+    const struct {
+        int32_t id;
+        const char* hex;
+    } headerFailsFirst[] = {
+        {1009, "01 03 F1 1D 00 00 02 06 00"},
+        {161, "01 00 A1 1D 00 00 09 01 00 A1 1D 00 00 02 06 00"},
+    };
+    for (const auto& c : headerFailsFirst) {
+        ryn::EventPtr event = ryn::createEvent(c.id);
+        EXPECT_THROW(decodeHex(event, c.hex), sdkzif::TteDecodeMismatch) << c.hex;
+    }
+}
+
 TEST(EventBody, DecodingRefusesTheBodyOfAnotherEvent) {
     const struct {
         const char* hex;
