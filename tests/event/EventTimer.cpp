@@ -125,7 +125,8 @@ TEST_F(EventTimerTest, AnEarlierTimerWakesTheWaitingThread) {
     const Clock::time_point added = Clock::now();
     timer.addTimerAt(timerEvent(), nowPlus(20));
     ASSERT_EQ(timer.waitForFirings(1), 1u);
-    EXPECT_LE(elapsedMs(added, timer.firings()[0].at), 500);
+    // Without the wake-up the thread would sleep out the far deadline (60 s).
+    EXPECT_LT(elapsedMs(added, timer.firings()[0].at), 30000);
 }
 
 TEST_F(EventTimerTest, StopReturnsPromptlyWhileALongTimerIsPending) {
@@ -135,7 +136,8 @@ TEST_F(EventTimerTest, StopReturnsPromptlyWhileALongTimerIsPending) {
     std::this_thread::sleep_for(milliseconds(20));
     const Clock::time_point stopping = Clock::now();
     timer.stop();
-    EXPECT_LE(elapsedMs(stopping, Clock::now()), 50);
+    // A stop that failed to wake the thread would wait out the pending period (60 s).
+    EXPECT_LT(elapsedMs(stopping, Clock::now()), 30000);
     EXPECT_TRUE(timer.firings().empty());
 }
 

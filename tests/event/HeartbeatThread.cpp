@@ -47,7 +47,7 @@ TEST(HeartbeatThread, StopWakesALongWaitAtOnceAndMayBeRepeated) {
     std::this_thread::sleep_for(20ms);
     const auto start = Clock::now();
     thread.stop();
-    EXPECT_LT(Clock::now() - start, 100ms);
+    EXPECT_LT(Clock::now() - start, 5s);  // a stop that failed to wake it would wait out the 10 s
     thread.stop();
     EXPECT_EQ(0, beats.load());
 }

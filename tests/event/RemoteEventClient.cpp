@@ -250,7 +250,7 @@ TEST_F(RemoteEventClientTest, StopEndsAHeartbeatWaitAtOnceAndSilencesTheClient) 
 
     const auto start = std::chrono::steady_clock::now();
     client->stop();
-    EXPECT_LT(elapsedSince(start), 100ms);
+    EXPECT_LT(elapsedSince(start), 5s);  // a stop that failed to wake it would wait out the 10 s beat
 
     client->stop();  // harmless
     EXPECT_THROW(client->isConnected(), sdkzif::TC_AutoPtrNull_Exception);

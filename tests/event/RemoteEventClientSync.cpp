@@ -190,12 +190,12 @@ TEST_F(RemoteEventClientSyncTest, StopReturnsAtOnceWhileARequestWaits) {
     ClientPtr client = connectedClient("DataProxy");
     auto pending = std::async(std::launch::async, [&] {
         ryn::EventPtr response;
-        return client->sendRemoteEventSync(loginRequest("pending"), LOGIN_RSP_ID, response, 1000);
+        return client->sendRemoteEventSync(loginRequest("pending"), LOGIN_RSP_ID, response, 3000);
     });
     ASSERT_TRUE(waitForFramesAfterMarker(2));  // the subscription and the request are out
-    const auto start = std::chrono::steady_clock::now();
     client->stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+    // A stop that waited for the request would return only once the request has ended.
+    EXPECT_EQ(std::future_status::timeout, pending.wait_for(0s));
     // The request ends at its deadline with the time-out, not with the stopped client's error.
     EXPECT_EQ(RemoteEventClient::SYNC_TIMED_OUT, pending.get());
 }

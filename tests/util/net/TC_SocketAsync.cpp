@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,16 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto WAIT = 5s;
+
+// The sum of the counts in the "dropped N queued sends" lines of a log text.
+std::size_t droppedSendCount(const std::string& logged) {
+    static const std::regex kDropped("dropped ([0-9]+) queued sends: connection closed");
+    std::size_t total = 0;
+    for (std::sregex_iterator match(logged.begin(), logged.end(), kDropped), end; match != end; ++match) {
+        total += std::stoul((*match)[1].str());
+    }
+    return total;
+}
 
 TC_NetWorkBuffer::PACKET_TYPE cutFrame(TC_NetWorkBuffer& buffer, std::string& out) {
     return buffer.parseLengthPrefixedPacket(out, 5, 1048576000);
@@ -178,8 +189,11 @@ TEST_F(TC_SocketAsyncTest, SendWhileClosedAsksForAtMostOneConnectPerInterval) {
     std::this_thread::sleep_for(300ms);
     const std::string logged = testing::internal::GetCapturedStdout();
     EXPECT_EQ(1u, _callback->failures().size()) << codes(_callback->failures());
-    // The failed connect's close dropped what was queued, and said so.
-    EXPECT_NE(std::string::npos, logged.find("dropped 100 queued sends: connection closed")) << logged;
+    // The failed connect's close dropped what was queued, and said so. On a slow machine the
+    // connect may fail before the loop ends: the later sends wait for the next interval.
+    const std::size_t dropped = droppedSendCount(logged);
+    EXPECT_GE(dropped, 1u) << logged;
+    EXPECT_EQ(100u, dropped + connection->clearSendQueue()) << logged;
 }
 
 TEST_F(TC_SocketAsyncTest, ReconnectClosesWithCallbacksAndConnectsAgain) {
