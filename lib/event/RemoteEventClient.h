@@ -8,7 +8,8 @@
 // Threads: the owner's thread runs init, the sends, subscriptions, requests and stop; the I/O
 // thread runs onConnected, onSucc, onClose and onFailed, and with them the owner's callbacks,
 // which must therefore never wait for a synchronous request (its answer comes on that thread);
-// the heartbeat thread sends the heartbeats.
+// the heartbeat thread sends the heartbeats. The owner never calls stop while holding a lock
+// that one of its callbacks takes (see stop).
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -49,7 +50,7 @@ public:
 
     // Create it as a shared object: init hands the connection a weak reference to it.
     RemoteEventClient();
-    // Stops the client.
+    // Stops the client (the rule of stop applies).
     virtual ~RemoteEventClient();
 
     RemoteEventClient(const RemoteEventClient&) = delete;
@@ -82,6 +83,11 @@ public:
     void forceReconnect();
     // Once only: the connection leaves the I/O core, the heartbeat thread ends, and every later
     // callback is ignored. Subscription keys, attach ids and callbacks stay.
+    //
+    // Rule for the owner: never call stop (nor drop the last reference, whose destructor stops)
+    // while holding a lock that a callback of this client takes. Leaving the I/O core waits for
+    // the core's dispatch lock, under which the callbacks run; a callback blocked on the owner's
+    // lock would hold the dispatch lock forever and stall every connection of the process.
     void stop();
 
     std::string getEndpoint() const;
