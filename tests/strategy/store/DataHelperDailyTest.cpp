@@ -110,9 +110,13 @@ TEST(DataHelperValues, ParseFieldValueTexts) {
 
 TEST(DataHelperNames, OnlyPlainFieldNamesAreFileNames) {
     const std::string hostile[] = {"", ".", "..", "../close", "a/b", "a\\b", std::string("a\0b", 3),
-                                   std::string(256, 'x'), "/etc/passwd"};
+                                   std::string(256, 'x'), "/etc/passwd",
+                                   // SQLite's side files, and names whose journal name is too long
+                                   "close-journal", "close-wal", "close-shm", "-wal", std::string(248, 'x'),
+                                   std::string(255, 'x')};
     for (const std::string& name : hostile) EXPECT_FALSE(ryn::FieldFileName::isPlain(name)) << name;
-    const std::string plain[] = {"close", "..close", "a.b", "pe_ttm", std::string(255, 'x'), "市值"};
+    const std::string plain[] = {"close", "..close", "a.b", "pe_ttm", std::string(247, 'x'), "市值",
+                                 "journal", "close-journals", "close_wal", "close-shm2"};
     for (const std::string& name : plain) EXPECT_TRUE(ryn::FieldFileName::isPlain(name)) << name;
 }
 
@@ -206,6 +210,24 @@ TEST_F(DailyStore, HostileFieldNamesNeverReachTheDisk) {
     EXPECT_EQ(ryn::ENO_SUCC, store.deleteDailyFieldLocalAll({"../victim"}));
     EXPECT_TRUE(fileExists(scratch.path() + "/data/victim"));
     EXPECT_FALSE(fileExists(scratch.path() + "/data/daily/a/b"));
+}
+
+// A field named like the side file of another field's database would be taken for its hot
+// journal and deleted by SQLite; a name too long for its own journal could never be written.
+TEST_F(DailyStore, NamesOfSideFilesAndOverLongNamesAreRefused) {
+    const std::string refused[] = {"close-journal", "close-wal", "close-shm", std::string(248, 'x')};
+    for (const std::string& name : refused) {
+        EXPECT_EQ(ryn::ENO_PARAM_UNVALID, store.writeDailyFieldLocal(20200102, name, {{"A.CS", 1.0}})) << name;
+        EXPECT_EQ(ryn::ENO_PARAM_UNVALID,
+                  store.writeDailyTableFieldLocal(name, {{"A.CS", algo::FieldFrame()}}, 20200102)) << name;
+        EXPECT_FALSE(fileExists(scratch.path() + "/data/daily/" + name)) << name;
+    }
+    ASSERT_EQ(ryn::ENO_SUCC, store.writeDailyFieldLocal(20200102, "close", {{"A.CS", 1.0}}));
+    EXPECT_EQ(1.0, readOne(20200102, "close", "A.CS"));
+
+    const std::string longest(247, 'x');
+    ASSERT_EQ(ryn::ENO_SUCC, store.writeDailyFieldLocal(20200102, longest, {{"A.CS", 2.0}}));
+    EXPECT_EQ(2.0, readOne(20200102, longest, "A.CS"));
 }
 
 TEST_F(DailyStore, ListingFillsTheCacheForTwoYears) {
