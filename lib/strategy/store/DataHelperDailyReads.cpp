@@ -2,6 +2,8 @@
 // file; the symbols of a query are bound parameters, a chunk of them per statement.
 #include <chrono>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "common/ENO.h"
 #include "strategy/store/BinToObj.h"
@@ -25,11 +27,15 @@ int DataHelper::queryDailyValues(int32_t tradeDate, const std::string& field, co
         const std::string sql = "SELECT symbol, value FROM t_FACTOR where symbol IN (" +
                                 SqlSymbolChunks::placeholders(chunk.size()) + ") and date=?";
         SqliteStatement statement;
-        // A statement that does not prepare (no table yet) simply yields no rows.
-        if (SqliteHandle::prepare(connection, sql, statement) != SQLITE_OK) continue;
-        SqlSymbolChunks::bind(statement.get(), 1, chunk);
-        sqlite3_bind_int(statement.get(), static_cast<int>(chunk.size()) + 1, tradeDate);
-        while (sqlite3_step(statement.get()) == SQLITE_ROW) onRow(statement.get());
+        int rc = SqliteHandle::prepare(connection, sql, statement);
+        // A file without its table yet simply yields no rows.
+        if (SqliteHandle::isMissingTable(rc)) continue;
+        if (rc == SQLITE_OK) {
+            SqlSymbolChunks::bind(statement.get(), 1, chunk);
+            sqlite3_bind_int(statement.get(), static_cast<int>(chunk.size()) + 1, tradeDate);
+            rc = SqliteHandle::stepRows(statement.get(), onRow);
+        }
+        if (rc != SQLITE_DONE) return SqliteHandle::readFailed(connection, rc, path);
     }
     return ENO_SUCC;
 }
@@ -93,20 +99,25 @@ int DataHelper::getDailyFieldSymbolInLocal(int32_t tradeDate, const std::string&
         return ENO_KBAR_SQLITE_OPEN_FAIL;
     }
     SqliteStatement statement;
-    if (SqliteHandle::prepare(connection, "SELECT date,symbol FROM t_FACTOR WHERE date>=? and date<? order by date asc",
-                              statement) == SQLITE_OK) {
+    std::vector<std::pair<int32_t, std::string>> listed;
+    int rc = SqliteHandle::prepare(
+        connection, "SELECT date,symbol FROM t_FACTOR WHERE date>=? and date<? order by date asc", statement);
+    if (rc == SQLITE_OK) {
         sqlite3_bind_int(statement.get(), 1, tradeDate);
         sqlite3_bind_int(statement.get(), 2, endDate);
-        // One query lists two years: every date met gets its cache entry, so a caller walking
-        // forward day by day is answered from the cache.
-        while (sqlite3_step(statement.get()) == SQLITE_ROW) {
-            const int32_t date = sqlite3_column_int(statement.get(), 0);
-            std::string symbol = SqliteHandle::columnText(statement.get(), 1);
-            if (date == tradeDate) symbols.insert(symbol);
-            dateSymbols_[dateSymbolKey(field, date)].insert(std::move(symbol));
-        }
+        rc = SqliteHandle::stepRows(statement.get(), [&listed](sqlite3_stmt* row) {
+            listed.emplace_back(sqlite3_column_int(row, 0), SqliteHandle::columnText(row, 1));
+        });
     }
+    // A listing cut short leaves no cache entry behind; a file without its table lists nothing.
+    if (rc != SQLITE_DONE && !SqliteHandle::isMissingTable(rc)) return SqliteHandle::readFailed(connection, rc, path);
     statement.reset();
+    // One query lists two years: every date met gets its cache entry, so a caller walking
+    // forward day by day is answered from the cache.
+    for (auto& entry : listed) {
+        if (entry.first == tradeDate) symbols.insert(entry.second);
+        dateSymbols_[dateSymbolKey(field, entry.first)].insert(std::move(entry.second));
+    }
 
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     KLOG_DEBUG("field=" << field << "|symbolsInLocal.size=" << symbols.size() << "|tradeDate=" << tradeDate

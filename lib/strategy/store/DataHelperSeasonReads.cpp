@@ -22,23 +22,30 @@ int DataHelper::getSeasonFieldLocal(const std::string& field, const std::vector<
     // meeting a write does not end early with part of the rows.
     sqlite3_busy_timeout(connection.get(), SqliteHandle::kBusyTimeoutMs);
 
+    // Collected apart and handed out only when every chunk was read to its end.
+    std::map<std::string, algo::SymbolFieldBin> found;
     for (const std::vector<std::string>& chunk : SqlSymbolChunks::split(symbols)) {
         const std::string sql = "SELECT symbol, field, data,updatetime FROM " + seasonTableName_ +
                                 " where field=? AND symbol IN (" + SqlSymbolChunks::placeholders(chunk.size()) + ")";
         SqliteStatement statement;
-        // A statement that does not prepare (no table yet) simply yields no rows.
-        if (SqliteHandle::prepare(connection.get(), sql, statement) != SQLITE_OK) continue;
-        SqliteHandle::bindText(statement.get(), 1, field);
-        SqlSymbolChunks::bind(statement.get(), 2, chunk);
-        while (sqlite3_step(statement.get()) == SQLITE_ROW) {
-            algo::SymbolFieldBin row;
-            row.symbol = SqliteHandle::columnText(statement.get(), 0);
-            row.field = SqliteHandle::columnText(statement.get(), 1);
-            row.data = SqliteHandle::columnBlob(statement.get(), 2);
-            row.updateTime = sqlite3_column_int64(statement.get(), 3);
-            rows[row.symbol] = std::move(row);
+        int rc = SqliteHandle::prepare(connection.get(), sql, statement);
+        // A file without its table yet simply yields no rows.
+        if (SqliteHandle::isMissingTable(rc)) continue;
+        if (rc == SQLITE_OK) {
+            SqliteHandle::bindText(statement.get(), 1, field);
+            SqlSymbolChunks::bind(statement.get(), 2, chunk);
+            rc = SqliteHandle::stepRows(statement.get(), [&found](sqlite3_stmt* stored) {
+                algo::SymbolFieldBin row;
+                row.symbol = SqliteHandle::columnText(stored, 0);
+                row.field = SqliteHandle::columnText(stored, 1);
+                row.data = SqliteHandle::columnBlob(stored, 2);
+                row.updateTime = sqlite3_column_int64(stored, 3);
+                found[row.symbol] = std::move(row);
+            });
         }
+        if (rc != SQLITE_DONE) return SqliteHandle::readFailed(connection.get(), rc, seasonFile_);
     }
+    for (auto& entry : found) rows[entry.first] = std::move(entry.second);
     return ENO_SUCC;
 }
 

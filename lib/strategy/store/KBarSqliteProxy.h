@@ -108,6 +108,8 @@ private:
     // After a save: the saved symbols are known to be stored, and the read cache forgets what it
     // recorded for that date, so that the next read sees the new rows.
     void noteSaved(int32_t tradeDate, int64_t span, const std::set<std::string>& symbols);
+    // Drops from one key's cache entry every conclusion a save of `tradeDate` can change.
+    static void forgetSavedDate(KBarCacheEntry& entry, int32_t tradeDate);
 
     // Takes bars of `group` newest first with timeStop <= endTime until `collected` holds count.
     static void takeBars(const algo::KBarGroup& group, int64_t endTime, uint32_t count,

@@ -72,9 +72,11 @@ int KBarSqliteProxy::loadReverse(const algo::RefData& refData, int32_t barType, 
 
 int KBarSqliteProxy::loadDateIntoCache(const std::string& key, const std::string& symbol, int32_t date,
                                        int32_t barType, int32_t interval, uint32_t count, KBarCacheEntry*& entry) {
-    entry = &readCache_[key];
     algo::KBarList day;
     const int ret = loadTradeDayBarSet(date, barType, interval, {symbol}, day);
+    // A failed read leaves nothing behind in the cache: the next read of the date asks the
+    // file again instead of trusting a conclusion drawn from part of it.
+    if (ret == ENO_SUCC || ret == ENO_FILE_NOT_EXSIT) entry = &readCache_[key];
     if (ret == ENO_FILE_NOT_EXSIT) {
         entry->status[date] = ENO_FILE_NOT_EXSIT;
         return ENO_SUCC;
@@ -161,18 +163,26 @@ int KBarSqliteProxy::loadTradeDayBarSet(int32_t tradeDate, int32_t barType, int3
     if (!connection) return err;
     const int64_t span = KBarSpan::seconds(barType, interval);
 
+    // Collected apart and added to `out` only when every chunk was read to its end.
+    std::vector<std::string> keys;
+    std::vector<std::string> blobs;
     for (const std::vector<std::string>& chunk : SqlSymbolChunks::split(symbols)) {
         const std::string sql = "SELECT symbol,type,data FROM BAR WHERE TYPE=? AND symbol IN (" +
                                 SqlSymbolChunks::placeholders(chunk.size()) + ")";
         SqliteStatement statement;
-        if (SqliteHandle::prepare(connection.get(), sql, statement) != SQLITE_OK) continue;
-        sqlite3_bind_int64(statement.get(), 1, span);
-        SqlSymbolChunks::bind(statement.get(), 2, chunk);
-        while (sqlite3_step(statement.get()) == SQLITE_ROW) {
-            out.binBufKey.push_back(SqliteHandle::columnText(statement.get(), 0));
-            out.binBuf.push_back(SqliteHandle::columnBlob(statement.get(), 2));
+        int rc = SqliteHandle::prepare(connection.get(), sql, statement);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_int64(statement.get(), 1, span);
+            SqlSymbolChunks::bind(statement.get(), 2, chunk);
+            rc = SqliteHandle::stepRows(statement.get(), [&keys, &blobs](sqlite3_stmt* row) {
+                keys.push_back(SqliteHandle::columnText(row, 0));
+                blobs.push_back(SqliteHandle::columnBlob(row, 2));
+            });
         }
+        if (rc != SQLITE_DONE) return SqliteHandle::readFailed(connection.get(), rc, getDatabasePath(tradeDate));
     }
+    out.binBufKey.insert(out.binBufKey.end(), keys.begin(), keys.end());
+    out.binBuf.insert(out.binBuf.end(), blobs.begin(), blobs.end());
     return ENO_SUCC;
 }
 
@@ -185,17 +195,21 @@ int KBarSqliteProxy::getSymbols(int64_t tradeDate, int32_t barType, int32_t inte
         return ENO_SUCC;
     }
     int err = ENO_FAIL;
-    SqliteConnection connection = getWriteDatabase(static_cast<int32_t>(tradeDate), err, false);
+    const int32_t date = static_cast<int32_t>(tradeDate);
+    SqliteConnection connection = getWriteDatabase(date, err, false);
     if (!connection) return err;
     SqliteStatement statement;
-    if (SqliteHandle::prepare(connection.get(), "SELECT symbol FROM BAR WHERE TYPE=?", statement) == SQLITE_OK) {
+    std::set<std::string> stored;
+    int rc = SqliteHandle::prepare(connection.get(), "SELECT symbol FROM BAR WHERE TYPE=?", statement);
+    if (rc == SQLITE_OK) {
         sqlite3_bind_int64(statement.get(), 1, span);
-        while (sqlite3_step(statement.get()) == SQLITE_ROW) {
-            std::string symbol = SqliteHandle::columnText(statement.get(), 0);
-            out.insert(symbol);
-            savedSymbols_[indexKey].insert(std::move(symbol));
-        }
+        rc = SqliteHandle::stepRows(statement.get(),
+                                    [&stored](sqlite3_stmt* row) { stored.insert(SqliteHandle::columnText(row, 0)); });
     }
+    // A listing cut short is neither remembered nor handed out.
+    if (rc != SQLITE_DONE) return SqliteHandle::readFailed(connection.get(), rc, getDatabasePath(date));
+    if (!stored.empty()) savedSymbols_[indexKey].insert(stored.begin(), stored.end());
+    out.insert(stored.begin(), stored.end());
     return ENO_SUCC;
 }
 

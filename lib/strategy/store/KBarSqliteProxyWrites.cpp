@@ -165,8 +165,18 @@ void KBarSqliteProxy::noteSaved(int32_t tradeDate, int64_t span, const std::set<
         known.insert(symbol);
         const auto cached = readCache_.find(getKBarKey(symbol, span));
         if (cached == readCache_.end()) continue;
-        cached->second.status.erase(tradeDate);
-        cached->second.groups.erase(tradeDate);
+        forgetSavedDate(cached->second, tradeDate);
+    }
+}
+
+void KBarSqliteProxy::forgetSavedDate(KBarCacheEntry& entry, int32_t tradeDate) {
+    entry.status.erase(tradeDate);
+    entry.groups.erase(tradeDate);
+    // minDate and maxCount say that a read found nothing older than minDate it had not taken.
+    // A save of an older date breaks that: forget the conclusion until a read draws it again.
+    if (entry.minDate != 0 && tradeDate < entry.minDate) {
+        entry.minDate = 0;
+        entry.maxCount = 0;
     }
 }
 

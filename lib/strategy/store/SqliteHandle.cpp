@@ -1,5 +1,8 @@
 #include "strategy/store/SqliteHandle.h"
 
+#include "common/ENO.h"
+#include "util/TC_Logger.h"
+
 namespace ryn {
 
 int SqliteHandle::open(const std::string& path, SqliteConnection& connection) {
@@ -31,6 +34,11 @@ int SqliteHandle::prepare(sqlite3* connection, const std::string& sql, SqliteSta
     const int rc = sqlite3_prepare_v2(connection, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
     statement.reset(raw);
     return rc;
+}
+
+int SqliteHandle::readFailed(sqlite3* connection, int rc, const std::string& path) {
+    KLOG_ERROR("sqlite read failed:" << sqlite3_errmsg(connection) << "|rc=" << rc << "|path=" << path);
+    return ENO_KBAR_SQLITE_RUN_FAIL;
 }
 
 int SqliteHandle::bindText(sqlite3_stmt* statement, int index, const std::string& text) {

@@ -42,6 +42,25 @@ public:
     // Prepares one statement (its whole text). SQLite's result; the handle is null on failure.
     static int prepare(sqlite3* connection, const std::string& sql, SqliteStatement& statement);
 
+    // True when a failed prepare only means that the table is not there yet (a file a write
+    // has not filled): such a read yields no rows. Any other failure (a file that is not a
+    // database, a corrupt page, an I/O error, a busy lock) fails the read.
+    static bool isMissingTable(int prepareResult) { return prepareResult == SQLITE_ERROR; }
+
+    // Steps the statement through all its rows, handing each to `onRow`. Returns SQLITE_DONE
+    // when the rows ran out, else the result that ended the walk early (a corrupt page, an I/O
+    // error, a busy lock): a read that ended so must not pass for one that saw every row.
+    template <typename OnRow>
+    static int stepRows(sqlite3_stmt* statement, OnRow onRow) {
+        int rc = sqlite3_step(statement);
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(statement)) onRow(statement);
+        return rc;
+    }
+
+    // Logs the ERROR line of a read that SQLite ended with `rc` (its text, the code and the
+    // file) and returns the stores' statement failure, 205.
+    static int readFailed(sqlite3* connection, int rc, const std::string& path);
+
     // Binds a text or byte string by copy (SQLite keeps its own copy, so the argument may go).
     static int bindText(sqlite3_stmt* statement, int index, const std::string& text);
     static int bindBlob(sqlite3_stmt* statement, int index, const std::string& bytes);

@@ -16,6 +16,7 @@
 #include "common/ENO.h"
 #include "strategy/store/FieldFileName.h"
 #include "strategy/store/Fnv1a64.h"
+#include "support/CorruptDatabase.h"
 #include "support/ScratchDirectory.h"
 #include "util/TC_FileUtil.h"
 
@@ -362,11 +363,67 @@ TEST_F(DailyStore, FailedRowRollsBackTheBatch) {
 }
 
 TEST_F(DailyStore, FileThatIsNotADatabase) {
-    ASSERT_EQ(0, sdkzif::TC_FileUtil::writeAll(store.getDailyFieldDBFile("close"), std::string(4096, 'z')));
+    const std::string path = store.getDailyFieldDBFile("close");
+    ASSERT_EQ(0, sdkzif::TC_FileUtil::writeAll(path, std::string(4096, 'z')));
     EXPECT_EQ(ryn::ENO_KBAR_SQLITE_RUN_FAIL, store.writeDailyFieldLocal(20200102, "close", {{"A.CS", 1.0}}));
     std::unordered_map<std::string, double> values;
-    EXPECT_EQ(ryn::ENO_SUCC, store.getDailyFieldValuesLocal(20200102, "close", {"A.CS"}, values));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ryn::ENO_KBAR_SQLITE_RUN_FAIL, store.getDailyFieldValuesLocal(20200102, "close", {"A.CS"}, values));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, log.find("file is not a database|rc=26|path=" + path)) << log;
     EXPECT_TRUE(values.empty());
+}
+
+// Damaged pages: every read fails with 205 and names the file, instead of passing for a read
+// that found fewer rows; a listing cut short leaves no date of its window cached.
+TEST_F(DailyStore, CorruptPagesFailTheReads) {
+    ASSERT_EQ(ryn::ENO_SUCC, store.writeDailyFieldLocal(20200102, "close", {{"A.CS", 1.0}}));
+    std::map<std::string, double> many;
+    for (int i = 0; i < 2000; ++i) many["S" + std::to_string(10000 + i) + ".CS"] = i;
+    ASSERT_EQ(ryn::ENO_SUCC, store.writeDailyFieldLocal(20200103, "close", many));
+    const std::string path = store.getDailyFieldDBFile("close");
+    const int64_t pages = kolvex3test::databasePageCount(path);
+    kolvex3test::corruptDatabasePages(path, pages - pages / 4);  // the pages written last
+
+    DataHelper reader;  // its listing cache is empty, unlike the writer's
+    ASSERT_TRUE(reader.init(scratch.path() + "/data"));
+    std::set<std::string> symbols;
+    std::unordered_map<std::string, double> values;
+    std::unordered_map<std::string, std::string> bins;
+    const std::vector<std::string> wanted = {"S10000.CS", "S11999.CS"};
+    testing::internal::CaptureStdout();
+    const int firstListing = reader.getDailyFieldSymbolInLocal(20200102, "close", symbols);
+    const int secondListing = reader.getDailyFieldSymbolInLocal(20200103, "close", symbols);
+    const int valueRead = reader.getDailyFieldValuesLocal(20200103, "close", wanted, values);
+    const int rowRead = reader.getDailyTableFieldBinsLocal("close", wanted, 20200103, bins);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ryn::ENO_KBAR_SQLITE_RUN_FAIL, firstListing);
+    EXPECT_EQ(ryn::ENO_KBAR_SQLITE_RUN_FAIL, secondListing);  // not answered from a partial listing
+    EXPECT_TRUE(symbols.empty());
+    EXPECT_EQ(ryn::ENO_KBAR_SQLITE_RUN_FAIL, valueRead);
+    EXPECT_EQ(ryn::ENO_KBAR_SQLITE_RUN_FAIL, rowRead);
+    EXPECT_NE(std::string::npos, log.find("database disk image is malformed|rc=11|path=" + path)) << log;
+}
+
+// A reader holding the database keeps the writer from committing: the write fails with 205
+// and stores nothing, neither in the file nor in the listing cache.
+TEST_F(DailyStore, WriteWhoseCommitCannotGoThroughStoresNothing) {
+    ASSERT_EQ(ryn::ENO_SUCC, store.writeDailyFieldLocal(20200102, "close", {{"A.CS", 1.0}}));
+    const std::string path = store.getDailyFieldDBFile("close");
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &reader));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM t_FACTOR;", nullptr, nullptr, nullptr));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ryn::ENO_KBAR_SQLITE_RUN_FAIL, store.writeDailyFieldLocal(20200102, "close", {{"B.CS", 2.0}}));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, log.find("commit sql error:")) << log;
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(reader, "COMMIT;", nullptr, nullptr, nullptr));
+    sqlite3_close(reader);
+
+    EXPECT_EQ((std::vector<std::string>{"A.CS"}), queryTexts(path, "SELECT symbol FROM t_FACTOR"));
+    std::set<std::string> symbols;
+    ASSERT_EQ(ryn::ENO_SUCC, store.getDailyFieldSymbolInLocal(20200102, "close", symbols));
+    EXPECT_EQ((std::set<std::string>{"A.CS"}), symbols);
 }
 
 }  // namespace

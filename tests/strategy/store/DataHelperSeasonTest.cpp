@@ -12,6 +12,7 @@
 
 #include "common/ENO.h"
 #include "strategy/store/RecordToBin.h"
+#include "support/CorruptDatabase.h"
 #include "support/ScratchDirectory.h"
 #include "util/TC_FileUtil.h"
 
@@ -134,6 +135,17 @@ TEST_F(SeasonStore, HostileFieldAndSymbolTextsAreData) {
     ASSERT_EQ(ryn::ENO_SUCC, store.getSeasonFieldLocal(field, {symbol}, rows));
     ASSERT_EQ(1u, rows.size());
     EXPECT_EQ(2, rows.at(symbol).updateTime);
+}
+
+TEST_F(SeasonStore, CorruptPagesFailTheRead) {
+    ASSERT_EQ(ryn::ENO_SUCC, store.writeSeasonFieldLocal("eps", {{"A.CS", seasonRecord(100, 1.5)}}));
+    kolvex3test::corruptDatabasePages(store.getSeasonFile(), 2);
+    std::map<std::string, algo::SymbolFieldBin> rows;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ryn::ENO_KBAR_SQLITE_RUN_FAIL, store.getSeasonFieldLocal("eps", {"A.CS"}, rows));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, log.find("|path=" + store.getSeasonFile())) << log;
+    EXPECT_TRUE(rows.empty());
 }
 
 TEST_F(SeasonStore, BaseDataFile) {

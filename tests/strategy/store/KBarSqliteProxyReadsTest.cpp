@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/ENO.h"
 #include "support/CalendarFixture.h"
+#include "support/CorruptDatabase.h"
 #include "support/KBarBlobs.h"
 #include "support/ScratchDirectory.h"
 #include "util/TC_FileUtil.h"
@@ -158,6 +160,51 @@ TEST_F(KBarReads, SaveAfterAMissIsSeenByTheNextRead) {
     // A replaced group of a cached date is read again as well.
     saveDay(20190103, dayBars(20190103, 70));
     EXPECT_EQ((std::vector<double>{70, 71, 72}), closes(read(localMs(20190103, 14, 30), 3)));
+}
+
+// A read that drew "nothing older" from an earlier walk must not keep that conclusion once an
+// older date is saved through the same store.
+TEST_F(KBarReads, SaveOlderThanTheOldestDateReadIsSeenByTheNextRead) {
+    saveDay(20190102, dayBars(20190102, 4));
+    saveDay(20190103, dayBars(20190103, 7));
+    EXPECT_EQ((std::vector<double>{4, 5, 6, 7, 8, 9}), closes(read(localMs(20190103, 14, 30), 10)));
+
+    saveDay(20181228, dayBars(20181228, 1));
+    EXPECT_EQ((std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9}), closes(read(localMs(20190103, 14, 30), 10)));
+    // The walk that saw the new date draws the conclusion again.
+    removeFiles();
+    EXPECT_EQ((std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9}), closes(read(localMs(20190103, 14, 30), 10)));
+}
+
+// A file whose pages are damaged fails every read with 205 and an ERROR line naming it, and
+// leaves nothing cached: once the file is mended the same store reads it.
+TEST_F(KBarReads, ACorruptFileFailsItsReadsAndLeavesNothingCached) {
+    saveDay(20190102, dayBars(20190102, 4));
+    saveDay(20190103, dayBars(20190103, 7));
+    const std::string path = store.getDatabasePath(20190103);
+    kolvex3test::corruptDatabasePages(path, 2);
+
+    KBarSqliteProxy lister;
+    lister.init(scratch.path(), true);
+    const std::string log = capturedLog([&] {
+        EXPECT_TRUE(read(store, localMs(20190103, 14, 30), 6, ryn::ENO_KBAR_SQLITE_RUN_FAIL).data.empty());
+        algo::KBarList day;
+        EXPECT_EQ(ryn::ENO_KBAR_SQLITE_RUN_FAIL, store.loadTradeDayBarSet(20190103, 2, 1, {kSymbol}, day));
+        EXPECT_TRUE(day.binBuf.empty());
+        std::set<std::string> symbols;
+        EXPECT_EQ(ryn::ENO_KBAR_SQLITE_RUN_FAIL, lister.getSymbols(20190103, 2, 1, symbols));
+        EXPECT_TRUE(symbols.empty());
+    });
+    EXPECT_NE(std::string::npos, log.find("|path=" + path)) << log;
+
+    KBarSqliteProxy mender;
+    mender.init(scratch.path(), true);
+    ASSERT_EQ(0, sdkzif::TC_FileUtil::removePath(path, false));
+    saveDay(mender, 20190103, dayBars(20190103, 70));
+    EXPECT_EQ((std::vector<double>{4, 5, 6, 70, 71, 72}), closes(read(localMs(20190103, 14, 30), 6)));
+    std::set<std::string> symbols;
+    ASSERT_EQ(ryn::ENO_SUCC, lister.getSymbols(20190103, 2, 1, symbols));
+    EXPECT_EQ(std::set<std::string>{kSymbol}, symbols);
 }
 
 TEST_F(KBarReads, TradeDayBarSetBindsItsSymbols) {
