@@ -19,6 +19,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -31,8 +32,10 @@
 #include "records/algo/DataConstIndexInfo.h"
 #include "records/algo/FieldFrame.h"
 #include "records/algo/RefData.h"
+#include "records/algo/SeasonFieldRsp.h"
 #include "records/algo/SymbolField.h"
 #include "records/algo/TableField.h"
+#include "records/algo/TableFieldRsp.h"
 #include "strategy/data/DataProxyOwner.h"
 #include "strategy/store/DataHelper.h"
 
@@ -88,6 +91,57 @@ public:
     // Replaces the set members (code -> its dated changes).
     void setConstIndexInfo(const algo::DataConstIndexInfo& sets);
 
+    // --- Symbol checks and contract expansion ---
+
+    // The symbol's reference data; StrategyException "symbol not exist: '<symbol>'" when unknown.
+    algo::RefData checkSymbol(const std::string& symbol) const;
+    // checkSymbol for each symbol, ascending; the first unknown one throws.
+    void checkSymbols(const std::set<std::string>& symbols) const;
+    // The reference data of a tradable symbol: StrategyException "Invalid Symbol: '<symbol>'"
+    // when unknown or when its lot size is not positive.
+    algo::RefData checkSymbolValid(const std::string& symbol) const;
+    // Whether the field's definition lists the symbol's market; throws as checkSymbol.
+    bool isFieldSupportSymbol(const std::string& symbol, const std::string& field) const;
+    // A symbol set: a text ending with ".SET".
+    static bool isSymbolSet(const std::string& symbol);
+    // The contracts that an appointed code names at the date: a continuous-contract code (Z0, Z1,
+    // M0, M1, M3, M6: the members of "MI.SET" containing the code) or a delivery month (Y1 to
+    // Y12: per product, this year's contract of that month while it trades, else next year's
+    // once listed). Any other code throws "appointed contract set not exist: '<code>'".
+    std::vector<std::string> getAppointedSymbols(const std::string& code, int32_t date);
+
+    // --- Season fields (report-period data), cached per symbol and field ---
+
+    // Symbol -> the update time of the copy already held (0: none).
+    using UpdateTimes = std::map<std::string, int64_t>;
+
+    // One request for the symbols' records of a season field / season table field: 0 (an empty
+    // payload delivers nothing), 9998 / 9999, the data host's code, or 11 when it does not decode.
+    int getSeasonFieldsSync(const std::string& field, const UpdateTimes& times, algo::SeasonFieldRsp& response);
+    int getSeasonTableFieldsSync(const std::string& field, const UpdateTimes& times, algo::TableFieldRsp& response);
+    // Start-up: the local copies first, the data host for what is newer; both go to the cache.
+    int rebuildSeasonField(const std::string& field, const std::vector<std::string>& symbols);
+    int rebuildSeasonTableField(const std::string& field, const std::vector<std::string>& symbols);
+    // Later dates: the data host only, asked from the cached update times.
+    int updateSeasonField(const std::string& field, const std::vector<std::string>& symbols);
+    int updateSeasonTableField(const std::string& field, const std::vector<std::string>& symbols);
+    // The above for every required field and every pool symbol; the first failure stops.
+    int rebuildSeasonFields();
+    int rebuildSeasonTableFields();
+    int updateSeasonFields();
+    int updateSeasonTableFields();
+
+    // Copies of the cached records (the empty record when nothing is cached).
+    algo::SymbolField getSeasonField(const std::string& symbol, const std::string& field) const;
+    algo::TableField getSeasonTableField(const std::string& symbol, const std::string& field) const;
+    // The value of the latest entry dated on or before `date` with that entry's date; (quiet NaN,
+    // -1) when there is none, or when the entry holds no value.
+    std::pair<double, int32_t> getSeasonFieldValue(const std::string& symbol, const std::string& field,
+                                                   int32_t date) const;
+    // "2019Q2" -> 20190630 (year, "Q", one digit); "" -> 0; any other text throws
+    // "invalid report argument!".
+    static int32_t reportPeriodToDate(const std::string& reportPeriod);
+
     // --- Set members ---
 
     // For each code, ascending: its members at the date (every change when the date is 0)
@@ -128,6 +182,13 @@ private:
     // or the request's or the data host's code (logged, `operation` naming the fetch).
     int requestDailyPayload(int32_t requestId, const algo::DailyFieldReq& request, const char* operation,
                             std::string& payload);
+    // The request head and result checks of both season requests: 0 with the payload, or the
+    // request's or the data host's code (logged).
+    int requestSeasonPayload(int32_t requestId, const std::string& field, const UpdateTimes& times,
+                             std::string& payload);
+    // Update times of the supported symbols from their cached records.
+    template <typename Cache>
+    UpdateTimes cachedUpdateTimes(const Cache& cache, const std::string& field, const std::vector<std::string>& symbols);
     // Base data handed to every store in order; `startMs` (steady clock) dates the log line.
     void handOverBaseData(const algo::DataBase& base, int64_t startMs);
     // Runs `action` holding the local store's lock.
@@ -155,6 +216,8 @@ private:
     std::set<std::string> _requireDailyTableFields;
     std::set<std::string> _requireSeasonTableFields;
     std::set<std::string> _requireAllFields;
+    // Guards the season caches: the preparation thread updates them while queries read them.
+    mutable std::mutex _seasonMutex;
     std::unordered_map<std::string, std::unordered_map<std::string, algo::SymbolField>> _seasonFieldCache;
     std::unordered_map<std::string, std::unordered_map<std::string, algo::TableField>> _seasonTableCache;
     const algo::SymbolField _emptySeasonField;

@@ -1,8 +1,10 @@
 #pragma once
 // What the data-host client asks of the data manager that owns it: the engine (to warn the
-// strategy server and to end the strategy) and the strategies' symbol pools. The data manager
+// strategy server and to end the strategy), the strategies' symbol pools, how far back the
+// required bars reach, and whether the stand-alone data interface runs. The data manager
 // implements it (with the same operations as BarClientOwner, so one override serves both); the
 // client keeps a reference to its owner, which outlives it.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +23,13 @@ public:
     // Every symbol of the strategies' pools with the members of their symbol sets, ascending,
     // without duplicates.
     virtual std::vector<std::string> getAllPoolSymbols() = 0;
+    // The trade markets of every configured strategy's symbol pool.
+    virtual std::vector<std::string> getPoolTradeMarkets() = 0;
+    // The largest number of trading days that a required bar series reaches back.
+    virtual int32_t getPrepareCount() = 0;
+    // True in the stand-alone data interface, where a field query fetches what the local store
+    // lacks (a strategy's fields are prepared day by day instead).
+    virtual bool isDataInterfaceMode() const = 0;
 };
 
 }  // namespace ryn
