@@ -1,5 +1,5 @@
-// The data manager object: construction of its clients, teardown, the engine link, the symbol
-// checks and the bar-host client's questions to its owner.
+// The data manager object: construction and termination of its clients, teardown, the engine
+// link, the symbol checks and the clients' questions to their owner.
 #include "strategy/data/DataManager.h"
 
 #include "common/ENO.h"
@@ -7,15 +7,37 @@
 #include "refdata/RefDataManager.h"
 #include "strategy/config/DataManagerCreator.h"
 #include "strategy/config/StaticConfigManager.h"
+#include "strategy/data/DataProxy.h"
 #include "strategy/data/SignalProxy.h"
 
 namespace ryn {
 
-DataManager::DataManager() : _signalProxy(std::make_unique<SignalProxy>(*this)) {}
+DataManager::DataManager()
+    : _dataProxy(std::make_unique<DataProxy>(*this)), _signalProxy(std::make_unique<SignalProxy>(*this)) {}
 
 DataManager::~DataManager() {
-    // The client's callbacks reach this object; stop them before any member goes.
+    // The clients' callbacks and heartbeats reach this object; stop them before any member goes.
+    terminateSignalProxy();
+    terminateDataProxy();
+}
+
+bool DataManager::initDataProxy(const std::string& user, const std::string& host, int32_t port,
+                                const std::string& dataDirectory) {
+    return _dataProxy->initDataProxy(user, host, port, dataDirectory);
+}
+
+int32_t DataManager::rebuildDataBase(bool first) { return _dataProxy->rebuildDataBase(first); }
+
+void DataManager::terminateSignalProxy() {
+    if (_signalProxyTerminated.exchange(true)) return;
+    _stop.store(true);
     _signalProxy->stop();
+}
+
+void DataManager::terminateDataProxy() {
+    if (_dataProxyTerminated.exchange(true)) return;
+    _stop.store(true);
+    _dataProxy->stop();
 }
 
 void DataManager::installCreator() {
@@ -32,21 +54,13 @@ void DataManager::setStrategyProxy(const std::weak_ptr<StrategyEngineLink>& engi
     _strategyProxy = engine;
 }
 
-algo::RefData DataManager::checkSymbol(const std::string& symbol) const {
-    algo::RefData refData;
-    if (RefDataManager::getInstance()->getRefData(symbol, refData) != ENO_SUCC) {
-        throw StrategyException("symbol not exist: '" + symbol + "'");
-    }
-    return refData;
-}
+algo::RefData DataManager::checkSymbol(const std::string& symbol) const { return _dataProxy->checkSymbol(symbol); }
 
 algo::RefData DataManager::checkTradeSymbol(const std::string& symbol) const {
-    algo::RefData refData;
-    if (RefDataManager::getInstance()->getRefData(symbol, refData) != ENO_SUCC || !(refData.lotSize > 0)) {
-        throw StrategyException("Invalid Symbol: '" + symbol + "'");
-    }
-    return refData;
+    return _dataProxy->checkSymbolValid(symbol);
 }
+
+int32_t DataManager::getBarPrepareDays() const { return _signalProxy->getMaxPrepareCount(); }
 
 std::vector<algo::BarInterval> DataManager::getRequireBars() { return _requireBars.intervals(); }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The process-wide hub of market data and strategy state. It owns the bar-host client, keeps the
+// The process-wide hub of market data and strategy state. It owns the data-host client and the
+// bar-host client, keeps the
 // latest quotes, bars, accounts and positions that the strategy server sends (each as received
 // and as the Python-facing value record), the analyzers' parameters and focus symbols, the
 // required bar intervals, and reaches the engine through a weak reference.
@@ -10,11 +11,12 @@
 // Threads: the engine's handlers and the Python functions run on the interpreter's thread; the
 // engine's bar callback stores bars on the bar-host client's I/O thread; the bar-host client asks
 // its owner (this object) for the engine, the pools and the required bars from the I/O thread and
-// the back-test preparation thread. Getters therefore hand out copies made under the store's
+// the back-test preparation thread; the data-host client asks it for the same and for how far the
+// required bars reach back. Getters therefore hand out copies made under the store's
 // locks, never references into maps that another thread may rehash.
 //
 // The operations are grouped by concern, each in its own source file:
-//   DataManager.cpp             object, lifetime, engine link, symbol checks
+//   DataManager.cpp             object, lifetime, clients, engine link, symbol checks
 //   DataManagerLogin.cpp        login, service endpoints, log set-up
 //   DataManagerConversions.cpp  algo records -> Python value records
 //   DataManagerState.cpp        quotes, bars, accounts, positions, run state
@@ -60,6 +62,7 @@
 #include "records/algo/UserRouter.h"
 #include "strategy/data/AnalyzerValues.h"
 #include "strategy/data/BarClientOwner.h"
+#include "strategy/data/DataProxyOwner.h"
 #include "strategy/data/FocusSymbolSets.h"
 #include "strategy/data/RequiredBarIntervals.h"
 #include "strategy/data/StrategyEngineLink.h"
@@ -69,9 +72,10 @@
 
 namespace ryn {
 
+class DataProxy;
 class SignalProxy;
 
-class DataManager : public sdkzif::TC_SingletonEx<DataManager>, public BarClientOwner {
+class DataManager : public sdkzif::TC_SingletonEx<DataManager>, public BarClientOwner, public DataProxyOwner {
 public:
     using RynSymbolPositionPair = std::pair<RynSymbolPosition, RynSymbolPosition>;
     using OverallPositionVisitor = std::function<void(const RynOverallPosition&)>;
@@ -80,7 +84,8 @@ public:
     static constexpr int32_t LONG_SIDE = 1;
     static constexpr int32_t SHORT_SIDE = 2;
 
-    // Stops both clients and the preparation thread: nothing keeps running for a finished run.
+    // Terminates the data services (both clients, the preparation thread): nothing keeps running
+    // for a finished run, and a reset of the singleton leaves no thread of the old instance.
     ~DataManager() override;
 
     // Installs how the configuration document creates the store (DataManagerCreator). Safe to
@@ -120,10 +125,23 @@ public:
     // The logger's level by name, case-insensitive ("NONE" .. "ZIF"); other names are ignored.
     static void setLogLevel(const std::string& levelName);
 
-    // --- Clients ---
-    SignalProxy& getSignalProxy() { return *_signalProxy; }
+    // Connects the data-host client; its local stores under `dataDirectory`. Always true.
+    bool initDataProxy(const std::string& user, const std::string& host, int32_t port,
+                       const std::string& dataDirectory);
+    // The data-host client's base-data rebuild: 0 or its failing code.
+    int32_t rebuildDataBase(bool first);
 
-    // --- Symbol checks ---
+    // --- Clients ---
+    DataProxy& getDataProxy() { return *_dataProxy; }
+    SignalProxy& getSignalProxy() { return *_signalProxy; }
+    // Stops the bar-host client for good (acts once). The engine's termination calls it first.
+    void terminateSignalProxy();
+    // Stops the data-host client for good (acts once). The engine's termination calls it second.
+    void terminateDataProxy();
+    // Whether the data services were terminated: nothing is prepared any more.
+    bool isStopped() const { return _stop.load(); }
+
+    // --- Symbol checks (the data-host client's) ---
     // The symbol's reference data; an unknown symbol throws "symbol not exist: '<symbol>'".
     algo::RefData checkSymbol(const std::string& symbol) const;
     // As checkSymbol, but an unknown symbol or one whose lotSize is not above 0 throws
@@ -214,8 +232,11 @@ public:
     void setSymbolPoolRemote();
     // The analyzer's symbols and the members of its symbol sets at `date`, ascending, each once.
     std::vector<std::string> getSymbolPool(const std::string& analyzerName, int32_t date);
+    // The stand-alone data interface: pools are stored unchecked, and field queries fetch what
+    // the local store lacks.
     void setDataSessionMode(bool dataSessionMode) { _dataSessionMode = dataSessionMode; }
     bool isDataSessionMode() const { return _dataSessionMode; }
+    bool isDataInterfaceMode() const override { return _dataSessionMode; }
     // Every analyzer's symbols with every code that ever belonged to its symbol sets, ascending,
     // each once.
     std::vector<std::string> getHistoryAllSymbolPool();
@@ -244,7 +265,10 @@ public:
     static bool supportTimingBar(int64_t spanSeconds);
     bool isInRequireBars(int64_t spanSeconds) const { return _requireBars.containsSpan(spanSeconds); }
 
-    // --- Bar-host client's questions (BarClientOwner) ---
+    // --- The clients' questions (BarClientOwner, DataProxyOwner) ---
+    // The bar-host client's largest number of required days of bars.
+    int32_t getBarPrepareDays() const;
+    int32_t getPrepareCount() override { return getBarPrepareDays(); }
     std::vector<std::string> getPoolTradeMarkets() override;
     std::vector<std::string> getAllPoolSymbols() override;
     std::vector<std::string> getTradeMarkets() override;
@@ -309,7 +333,13 @@ private:
     mutable std::mutex _engineMutex;
     std::weak_ptr<StrategyEngineLink> _strategyProxy;
 
+    // Raised once by the termination, never cleared: the preparation ends and prepares no more.
+    std::atomic<bool> _stop{false};
+    std::atomic<bool> _signalProxyTerminated{false};
+    std::atomic<bool> _dataProxyTerminated{false};
+
     // Declared last: destroyed first, so that no client callback reaches destroyed members.
+    std::unique_ptr<DataProxy> _dataProxy;
     std::unique_ptr<SignalProxy> _signalProxy;
 };
 

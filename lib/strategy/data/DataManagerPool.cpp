@@ -9,6 +9,7 @@
 #include "refdata/RefDataManager.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
+#include "strategy/data/DataProxy.h"
 #include "util/TC_Logger.h"
 #include "util/platform/ConsoleColour.h"
 
@@ -114,12 +115,10 @@ std::vector<std::string> DataManager::getSymbolPool(const std::string& analyzerN
 }
 
 std::map<std::string, std::vector<std::string>> DataManager::tradingCodesOf(const std::vector<std::string>& symbolSets,
-                                                                             int32_t, bool) {
-    // No set is known before the data-host client delivers the base data.
-    if (!symbolSets.empty()) {
-        throw StrategyException("continuous contract or constituent stocks not exist: '" + symbolSets.front() + "'");
-    }
-    return {};
+                                                                             int32_t date, bool keepEveryCode) {
+    std::map<std::string, std::vector<std::string>> members;
+    _dataProxy->getTradingCodes(symbolSets, date, members, keepEveryCode);
+    return members;
 }
 
 std::vector<std::string> DataManager::historyPoolInOrderMet() {

@@ -38,7 +38,7 @@ void DataProxy::checkSymbols(const std::set<std::string>& symbols) const {
 
 algo::RefData DataProxy::checkSymbolValid(const std::string& symbol) const {
     algo::RefData record;
-    if (!lookUp(symbol, record) || record.lotSize <= 0) throw StrategyException("Invalid Symbol: '" + symbol + "'");
+    if (!lookUp(symbol, record) || !(record.lotSize > 0)) throw StrategyException("Invalid Symbol: '" + symbol + "'");
     return record;
 }
 

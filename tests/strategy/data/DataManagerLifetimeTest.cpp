@@ -10,8 +10,10 @@
 #include "peers/EventPeer.h"
 #include "strategy/config/DataManagerCreator.h"
 #include "strategy/data/DataManager.h"
+#include "strategy/data/DataProxy.h"
 #include "strategy/data/SignalProxy.h"
 #include "support/ScratchDirectory.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -92,6 +94,63 @@ TEST(DataManagerLifetime, ResetStopsTheReplacedClientsAndASecondManagerWorks) {
     EXPECT_LT(afterReset[0], afterInit[0]);
     EXPECT_EQ(afterInit[1], afterInit[0]);
     EXPECT_EQ(afterReset[1], afterReset[0]);
+}
+
+// Both clients connected: the data host has seen the data-host client's attach (event 7).
+void connectBothClients(DataManager& manager, kolvex3test::EventPeer& dataHost, kolvex3test::EventPeer& barHost,
+                        const std::string& directory) {
+    const std::size_t attaches = dataHost.receivedEventIds().size();
+    manager.initDataProxy("user", "127.0.0.1", dataHost.port(), directory);
+    manager.getSignalProxy().initSignalProxy("user", "127.0.0.1", barHost.port(), directory);
+    ASSERT_TRUE(waitConnected(manager));
+    ASSERT_TRUE(kolvex3test::waitUntil([&] { return dataHost.receivedEventIds().size() > attaches; }));
+}
+
+TEST(DataManagerLifetime, ResetStopsBothClientsAndTheFirstPassesStartAgain) {
+    kolvex3test::EventPeer dataHost;
+    kolvex3test::EventPeer barHost;
+    kolvex3test::ScratchDirectory directory("datamanager-both-clients");
+    DataManager::resetInstance();
+    const int32_t before = threadCount();
+    int32_t afterInit[2] = {0, 0};
+    int32_t afterReset[2] = {0, 0};
+    for (int run = 0; run < 2; ++run) {
+        {
+            const std::shared_ptr<DataManager> manager = DataManager::getInstance();
+            EXPECT_EQ(manager->getDataProxy().getEndpoint(), "") << "a fresh instance is not connected";
+            EXPECT_EQ(manager->getSignalProxy().getLastPrepareTradeDate(), 0) << "nothing prepared yet";
+            connectBothClients(*manager, dataHost, barHost, directory.path());
+            afterInit[run] = threadCount();
+        }
+        DataManager::resetInstance();
+        afterReset[run] = threadCount();
+    }
+    // Each client has a heartbeat thread; the I/O thread stays for the process.
+    EXPECT_GE(afterInit[0], before + 2);
+    EXPECT_LE(afterReset[0], afterInit[0] - 2);
+    EXPECT_EQ(afterInit[1], afterInit[0]);
+    EXPECT_EQ(afterReset[1], afterReset[0]);
+}
+
+TEST(DataManagerLifetime, TerminationStopsEachClientOnce) {
+    kolvex3test::EventPeer dataHost;
+    kolvex3test::EventPeer barHost;
+    kolvex3test::ScratchDirectory directory("datamanager-terminate");
+    DataManager::resetInstance();
+    const std::shared_ptr<DataManager> manager = DataManager::getInstance();
+    connectBothClients(*manager, dataHost, barHost, directory.path());
+    EXPECT_FALSE(manager->isStopped());
+
+    manager->terminateSignalProxy();
+    EXPECT_TRUE(manager->isStopped());
+    EXPECT_EQ(manager->getSignalProxy().getClient(), nullptr);
+    EXPECT_NE(manager->getDataProxy().getEndpoint(), "") << "the data-host client is stopped on its own";
+    manager->terminateSignalProxy();
+
+    manager->terminateDataProxy();
+    EXPECT_EQ(manager->getDataProxy().getEndpoint(), "");
+    EXPECT_TRUE(manager->getDataProxy().isStopped());
+    manager->terminateDataProxy();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // reference data and calendar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "peers/FixtureData.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
+#include "strategy/data/DataProxy.h"
 
 namespace {
 
@@ -266,6 +268,34 @@ TEST_F(DataManagerSymbolPoolTest, PoolOfAnAnalyzerWithoutOneIsEmpty) {
     EXPECT_TRUE(manager->getSymbolPool("nobody", 20190102).empty());
     config->setSymbols("alpha", {"b", "a", "b"});
     EXPECT_EQ(manager->getSymbolPool("alpha", 20190102), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(DataManagerSymbolPoolTest, SymbolSetsExpandToTheirMembers) {
+    manager->getDataProxy().setConstIndexInfo(kolvex3test::FixtureData::standard().base.constIndex);
+    config->setSymbols("alpha", {"rb1901.CF", "600000.CS"});
+    config->setSymbolSets("alpha", {"000300.SET"});
+    config->setSymbolSets("beta", {"MI.SET"});
+
+    // 600087.CS leaves the index set on 2019-01-16.
+    EXPECT_EQ(manager->getSymbolPool("alpha", 20190115),
+              (std::vector<std::string>{"000001.CS", "600000.CS", "600087.CS", "600519.CS", "rb1901.CF"}));
+    EXPECT_EQ(manager->getSymbolPool("alpha", 20190116),
+              (std::vector<std::string>{"000001.CS", "600000.CS", "600519.CS", "rb1901.CF"}));
+
+    // The history views keep every code that ever belonged to a set.
+    const std::vector<std::string> history = manager->getHistoryAllSymbolPool();
+    EXPECT_EQ(history, (std::vector<std::string>{"000001.CS", "600000.CS", "600087.CS", "600519.CS", "CUZ0.CF",
+                                                 "IFM1.CF", "IFZ0.CF", "RBZ0.CF", "RBZ1.CF", "rb1901.CF"}));
+    EXPECT_EQ(manager->getAllPoolSymbols(), history);
+    auto byMarket = manager->getHistoryAllSymbolPoolByTradeMarket();
+    ASSERT_EQ(byMarket.size(), 2u);
+    std::sort(byMarket["CS"].begin(), byMarket["CS"].end());
+    EXPECT_EQ(byMarket["CS"], (std::vector<std::string>{"000001.CS", "600000.CS", "600087.CS", "600519.CS"}));
+    EXPECT_EQ(byMarket["CF"].size(), 6u);
+
+    config->setSymbolSets("gamma", {"NOPE.SET"});
+    EXPECT_EQ(errorOf([&] { manager->getSymbolPool("gamma", 20190115); }),
+              "continuous contract or constituent stocks not exist: 'NOPE.SET'");
 }
 
 }  // namespace
