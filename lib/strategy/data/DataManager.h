@@ -23,6 +23,7 @@
 //   DataManagerAnalyzers.cpp    analyzer parameters and focus sets
 //   DataManagerPool.cpp         symbol pools
 //   DataManagerMatchDates.cpp   match dates, back-test dates, match interval, session times
+//   DataManagerHistory.cpp      history bars, symbol calendar queries, data forwarders
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -48,6 +49,7 @@
 #include "records/algo/Account.h"
 #include "records/algo/BarInterval.h"
 #include "records/algo/KBar.h"
+#include "records/algo/KBarReq.h"
 #include "records/algo/OrderUpdate.h"
 #include "records/algo/OverallPosition.h"
 #include "records/algo/Quote.h"
@@ -79,6 +81,8 @@ class DataManager : public sdkzif::TC_SingletonEx<DataManager>, public BarClient
 public:
     using RynSymbolPositionPair = std::pair<RynSymbolPosition, RynSymbolPosition>;
     using OverallPositionVisitor = std::function<void(const RynOverallPosition&)>;
+    using BarsConsumer = std::function<void(const std::vector<algo::KBar>&)>;
+    using QuoteConsumer = std::function<void(const algo::Quote&)>;
 
     // Position sides: 1 selects the long side, any other value the short side.
     static constexpr int32_t LONG_SIDE = 1;
@@ -264,6 +268,56 @@ public:
     static bool supportTimingBar(const algo::BarInterval& interval);
     static bool supportTimingBar(int64_t spanSeconds);
     bool isInRequireBars(int64_t spanSeconds) const { return _requireBars.containsSpan(spanSeconds); }
+
+    // --- Required bars and fields (forwarded to the clients) ---
+    // Requires `count` bars of the span (the bar-host client turns it into days, see
+    // addBarInterval).
+    void setRequireBars(int32_t spanSeconds, int32_t count);
+    // The data-host client's required daily field names (its own set) and daily table-field
+    // names (a copy).
+    const std::set<std::string>& getRequireDailyFields() const;
+    std::set<std::string> getRequireDailyTableFields() const;
+
+    // --- History bars and symbol calendar queries ---
+    // The bars (oldest first) aligned to the `count` latest bar slots of the symbol's market at
+    // or before `endTime`; an empty slot gets a flat, suspended copy of the bar next to it, with
+    // includeLatest the newest bar comes last unchanged. A negative count throws "error count,
+    // need positive!!"; a count of 0 with bars throws "Invalid count: ...".
+    std::vector<RynBar> fillHistoryBars(const std::vector<RynBar>& bars, const std::string& symbol, int32_t spanSeconds,
+                                        int64_t endTime, int32_t count, bool includeLatest);
+    std::vector<algo::KBar> fillHistoryBars(const std::vector<algo::KBar>& bars, const std::string& symbol,
+                                            int32_t spanSeconds, int64_t endTime, int32_t count, bool includeLatest);
+    // The symbol queries throw "symbol not exist: '<symbol>'" for an unknown symbol.
+    static int32_t getPrevTradeDateBySymbol(const std::string& symbol, int32_t date, int32_t n, bool skipSuspended);
+    static int32_t getTradeDayInterval(const std::string& symbol, int32_t date1, int32_t date2, bool skipSuspended);
+    static bool isListed(const std::string& symbol, int32_t date);
+    static bool isST(const std::string& symbol, int32_t date);
+    static bool isSuspend(const std::string& symbol, int32_t date);
+    static bool isNotTradingDay(const std::string& symbol, int32_t date);
+    static int32_t getLastUnsuspendedDate(const std::string& symbol, int32_t date);
+    // Adjusts prices dated by trade dates: backward (older prices divided by later factors) or
+    // forward; false on empty input or lists of different lengths.
+    static bool processAdjusting(const std::string& symbol, const std::vector<int32_t>& dates,
+                                 const std::vector<double>& prices, std::vector<double>& adjusted, bool backward);
+
+    // --- Data queries (forwarded to the clients) ---
+    // Bars of the request from the local bar cache only, oldest first.
+    std::vector<algo::KBar> getBarsByReq(const algo::KBarReq& request);
+    int32_t getRangeDaysBars(int32_t startDate, int32_t endDate, const std::string& symbol, int32_t spanSeconds,
+                             int32_t priceMode, const BarsConsumer& consumer, bool skipSuspended);
+    int32_t getTradeDayBars(int32_t tradeDate, const std::vector<std::string>& symbols, int32_t spanSeconds,
+                            const BarsConsumer& consumer);
+    int32_t getTradeDayQuotes(int32_t tradeDate, const std::string& symbol, const QuoteConsumer& consumer);
+    std::vector<std::string> getAppointedSymbols(const std::string& code, int32_t date);
+    // The members of each symbol set at the date.
+    void getTradingCodes(const std::vector<std::string>& symbolSets, int32_t date,
+                         std::map<std::string, std::vector<std::string>>& members);
+    // How a field is read: UNKNOWN_FIELD for an unknown field, TABLE_FIELD for a table field
+    // (kinds 10 and 11), SERIES_FIELD otherwise.
+    static constexpr int32_t UNKNOWN_FIELD = 0;
+    static constexpr int32_t SERIES_FIELD = 1;
+    static constexpr int32_t TABLE_FIELD = 2;
+    static int32_t getFieldDataType(const std::string& fieldName);
 
     // --- The clients' questions (BarClientOwner, DataProxyOwner) ---
     // The bar-host client's largest number of required days of bars.

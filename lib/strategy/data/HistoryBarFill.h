@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/DateUtil.h"
+#include "common/StrategyException.h"
+#include "records/RynBar.h"
 #include "records/algo/KBar.h"
 
 namespace ryn {
@@ -15,13 +18,25 @@ namespace ryn {
 using BarSlots = std::deque<std::pair<int32_t, int64_t>>;
 
 // The filler of a slot: the bar flat at its close, no volume, marked suspended, at the slot.
-inline algo::KBar slotFiller(const algo::KBar& bar, const std::pair<int32_t, int64_t>& slot) {
-    algo::KBar filler = bar;
+template <typename Bar>
+Bar flatBarAtSlot(const Bar& bar, const std::pair<int32_t, int64_t>& slot) {
+    Bar filler = bar;
     filler.tradeDate = slot.first;
     filler.timeStop = slot.second;
     filler.open = filler.high = filler.low = bar.close;
     filler.volume = filler.turnover = filler.totalVolume = filler.totalTurnover = 0;
-    filler.isSuspended = 1;
+    filler.isSuspended = true;
+    return filler;
+}
+
+inline algo::KBar slotFiller(const algo::KBar& bar, const std::pair<int32_t, int64_t>& slot) {
+    return flatBarAtSlot(bar, slot);
+}
+
+// The value record's filler also shows its new stop time as text.
+inline RynBar slotFiller(const RynBar& bar, const std::pair<int32_t, int64_t>& slot) {
+    RynBar filler = flatBarAtSlot(bar, slot);
+    filler.timeStr = DateUtil::msToStamp(slot.second);
     return filler;
 }
 
@@ -47,9 +62,21 @@ std::vector<Bar> alignBarsToSlots(const std::vector<Bar>& bars, const BarSlots& 
     return std::vector<Bar>(newestFirst.rbegin(), newestFirst.rend());
 }
 
-inline std::vector<algo::KBar> alignBarsToSlots(const std::vector<algo::KBar>& bars, const BarSlots& slots,
-                                                std::size_t count, bool includeLatest) {
-    return alignBarsToSlots(bars, slots, count, includeLatest, slotFiller);
+template <typename Bar>
+std::vector<Bar> alignBarsToSlots(const std::vector<Bar>& bars, const BarSlots& slots, std::size_t count,
+                                  bool includeLatest) {
+    return alignBarsToSlots(bars, slots, count, includeLatest,
+                            [](const Bar& bar, const std::pair<int32_t, int64_t>& slot) { return slotFiller(bar, slot); });
+}
+
+// The bars aligned to the slots that `slotsUpTo(count)` gives (the `count` latest slots, newest
+// first), checked as the history queries check them: a negative count throws, no bars give none.
+template <typename Bar, typename SlotSource>
+std::vector<Bar> fillHistoryBarsToSlots(const std::vector<Bar>& bars, int32_t count, bool includeLatest,
+                                        SlotSource slotsUpTo) {
+    if (count < 0) throw StrategyException("error count, need positive!!");
+    if (bars.empty()) return {};
+    return alignBarsToSlots(bars, slotsUpTo(count), static_cast<std::size_t>(count), includeLatest);
 }
 
 }  // namespace ryn

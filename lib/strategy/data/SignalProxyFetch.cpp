@@ -375,10 +375,9 @@ BarSlots SignalProxy::getBarTimesByCount(const std::string& symbol, int32_t time
 std::vector<algo::KBar> SignalProxy::fillHistoryBars(const std::vector<algo::KBar>& bars, const std::string& symbol,
                                                      int32_t timeSpan, int64_t endTime, int32_t count,
                                                      bool includeLatest) {
-    if (count < 0) throw StrategyException("error count, need positive!!");
-    if (bars.empty()) return {};
-    const BarSlots slots = getBarTimesByCount(symbol, timeSpan, endTime, count);
-    return alignBarsToSlots(bars, slots, static_cast<std::size_t>(count), includeLatest);
+    return fillHistoryBarsToSlots(bars, count, includeLatest, [&](int32_t slots) {
+        return getBarTimesByCount(symbol, timeSpan, endTime, slots);
+    });
 }
 
 void SignalProxy::setRequireBars(int32_t timeSpan, int32_t count) {

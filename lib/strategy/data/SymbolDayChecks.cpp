@@ -1,9 +1,12 @@
 #include "strategy/data/SymbolDayChecks.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "common/DateUtil.h"
+#include "common/ENO.h"
 #include "common/StrategyException.h"
+#include "util/TC_Logger.h"
 #include "refdata/ExFactorUtil.h"
 #include "refdata/MarketSessionManager.h"
 #include "refdata/RefDataManager.h"
@@ -14,6 +17,16 @@ namespace {
 
 // The calendar's first day: no range reaches before it.
 constexpr int32_t kEarliestDate = 20050101;
+
+// The n-th day, from the latest back, on which the symbol traded; -1 when the days run out.
+int32_t nthUnsuspendedFromLatest(const std::string& symbol, const std::vector<int32_t>& days, int32_t n) {
+    int32_t counted = 0;
+    for (auto day = days.rbegin(); day != days.rend(); ++day) {
+        if (ExFactorUtil::getInstance()->isSuspend(symbol, *day)) continue;
+        if (++counted == n) return *day;
+    }
+    return -1;
+}
 
 }  // namespace
 
@@ -28,6 +41,11 @@ algo::RefData SymbolDayChecks::checkSymbol(const std::string& symbol) {
 bool SymbolDayChecks::isListed(const std::string& symbol, int32_t date) {
     checkSymbol(symbol);
     return ExFactorUtil::getInstance()->isListed(symbol, date);
+}
+
+bool SymbolDayChecks::isST(const std::string& symbol, int32_t date) {
+    checkSymbol(symbol);
+    return ExFactorUtil::getInstance()->isST(symbol, date);
 }
 
 bool SymbolDayChecks::isSuspend(const std::string& symbol, int32_t date) {
@@ -56,6 +74,31 @@ int32_t SymbolDayChecks::getTradeDayInterval(const std::string& symbol, int32_t 
         ++count;
     }
     return count;
+}
+
+int32_t SymbolDayChecks::getPrevTradeDateBySymbol(const std::string& symbol, int32_t date, int32_t n,
+                                                  bool skipSuspended) {
+    const algo::RefData refData = checkSymbol(symbol);
+    MarketSessionManager& calendar = *MarketSessionManager::getInstance();
+    if (skipSuspended) {
+        std::vector<int32_t> days;
+        try {
+            calendar.getTradingDay(refData.tradeMarket, refData.listDate, date, days);
+        } catch (const StrategyException& e) {
+            KLOG_ERROR("getTradingDay failed|symbol" << symbol << "|" << date << "|" << n << "|rc=" << e.getErrCode());
+            return -1;
+        }
+        return nthUnsuspendedFromLatest(symbol, days, n);
+    }
+    // The days before the first trading day after the date include the date when it trades.
+    std::vector<int32_t> days;
+    const int32_t next = calendar.getNextTradingDay(refData.tradeMarket, date);
+    const int code = next > 0 ? calendar.getPrevTradingDay(refData.tradeMarket, next, n, days) : ENO_FAIL;
+    if (code != 0) {
+        KLOG_ERROR("getPrevTradingDay failed|symbol" << symbol << "|" << date << "|" << n << "|rc=" << code);
+        return -1;
+    }
+    return days.empty() ? -1 : days.front();
 }
 
 }  // namespace ryn

@@ -18,6 +18,8 @@ public:
     static algo::RefData checkSymbol(const std::string& symbol);
 
     static bool isListed(const std::string& symbol, int32_t date);
+    // Under special treatment on the date.
+    static bool isST(const std::string& symbol, int32_t date);
     static bool isSuspend(const std::string& symbol, int32_t date);
     // The date is no trading day of the symbol's trade market.
     static bool isNotTradingDay(const std::string& symbol, int32_t date);
@@ -27,6 +29,11 @@ public:
     // (without the suspended ones when asked); -1 when the range reaches before 20050101.
     static int32_t getTradeDayInterval(const std::string& symbol, int32_t date1, int32_t date2,
                                        bool skipSuspended);
+    // The n-th trading day of the symbol's market counting back from the date (the date itself
+    // first when it trades). Skipping suspended days, only the days since listing on which the
+    // symbol traded count; otherwise the earliest day known when fewer exist. -1 when no such day
+    // exists, n is below 1 or the calendar cannot answer (an ERROR line).
+    static int32_t getPrevTradeDateBySymbol(const std::string& symbol, int32_t date, int32_t n, bool skipSuspended);
 };
 
 }  // namespace ryn

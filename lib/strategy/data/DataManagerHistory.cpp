@@ -1,0 +1,109 @@
+// History bars aligned to bar slots, the symbol-bound calendar questions, and the data queries
+// that the Python interface reaches through the data manager, forwarded to the clients.
+#include "common/ENO.h"
+#include "refdata/ExFactorUtil.h"
+#include "strategy/data/DataManager.h"
+#include "strategy/data/DataProxy.h"
+#include "strategy/data/FactorManager.h"
+#include "strategy/data/SignalProxy.h"
+#include "strategy/data/SymbolDayChecks.h"
+
+namespace ryn {
+
+namespace {
+
+// Field kinds read as tables.
+constexpr int32_t kSeasonTableFieldKind = 10;
+constexpr int32_t kDailyTableFieldKind = 11;
+
+}  // namespace
+
+void DataManager::setRequireBars(int32_t spanSeconds, int32_t count) { _signalProxy->setRequireBars(spanSeconds, count); }
+
+const std::set<std::string>& DataManager::getRequireDailyFields() const { return _dataProxy->getRequireDailyFields(); }
+
+std::set<std::string> DataManager::getRequireDailyTableFields() const {
+    return _dataProxy->getRequireDailyTableFields();
+}
+
+std::vector<RynBar> DataManager::fillHistoryBars(const std::vector<RynBar>& bars, const std::string& symbol,
+                                                 int32_t spanSeconds, int64_t endTime, int32_t count,
+                                                 bool includeLatest) {
+    return fillHistoryBarsToSlots(bars, count, includeLatest, [&](int32_t slots) {
+        return _signalProxy->getBarTimesByCount(symbol, spanSeconds, endTime, slots);
+    });
+}
+
+std::vector<algo::KBar> DataManager::fillHistoryBars(const std::vector<algo::KBar>& bars, const std::string& symbol,
+                                                     int32_t spanSeconds, int64_t endTime, int32_t count,
+                                                     bool includeLatest) {
+    return _signalProxy->fillHistoryBars(bars, symbol, spanSeconds, endTime, count, includeLatest);
+}
+
+int32_t DataManager::getPrevTradeDateBySymbol(const std::string& symbol, int32_t date, int32_t n,
+                                              bool skipSuspended) {
+    return SymbolDayChecks::getPrevTradeDateBySymbol(symbol, date, n, skipSuspended);
+}
+
+int32_t DataManager::getTradeDayInterval(const std::string& symbol, int32_t date1, int32_t date2,
+                                         bool skipSuspended) {
+    return SymbolDayChecks::getTradeDayInterval(symbol, date1, date2, skipSuspended);
+}
+
+bool DataManager::isListed(const std::string& symbol, int32_t date) { return SymbolDayChecks::isListed(symbol, date); }
+
+bool DataManager::isST(const std::string& symbol, int32_t date) { return SymbolDayChecks::isST(symbol, date); }
+
+bool DataManager::isSuspend(const std::string& symbol, int32_t date) { return SymbolDayChecks::isSuspend(symbol, date); }
+
+bool DataManager::isNotTradingDay(const std::string& symbol, int32_t date) {
+    return SymbolDayChecks::isNotTradingDay(symbol, date);
+}
+
+int32_t DataManager::getLastUnsuspendedDate(const std::string& symbol, int32_t date) {
+    return SymbolDayChecks::getLastUnsuspendedDate(symbol, date);
+}
+
+bool DataManager::processAdjusting(const std::string& symbol, const std::vector<int32_t>& dates,
+                                   const std::vector<double>& prices, std::vector<double>& adjusted, bool backward) {
+    constexpr int32_t kBackward = 1;
+    constexpr int32_t kForward = 2;
+    return ExFactorUtil::getInstance()->processAdjusting(symbol, dates, prices, adjusted,
+                                                         backward ? kBackward : kForward);
+}
+
+std::vector<algo::KBar> DataManager::getBarsByReq(const algo::KBarReq& request) {
+    return _signalProxy->getBars(request);
+}
+
+int32_t DataManager::getRangeDaysBars(int32_t startDate, int32_t endDate, const std::string& symbol,
+                                      int32_t spanSeconds, int32_t priceMode, const BarsConsumer& consumer,
+                                      bool skipSuspended) {
+    return _signalProxy->getRangeDaysBars(startDate, endDate, symbol, spanSeconds, priceMode, consumer, skipSuspended);
+}
+
+int32_t DataManager::getTradeDayBars(int32_t tradeDate, const std::vector<std::string>& symbols, int32_t spanSeconds,
+                                     const BarsConsumer& consumer) {
+    return _signalProxy->getTradeDayBars(tradeDate, symbols, spanSeconds, consumer);
+}
+
+int32_t DataManager::getTradeDayQuotes(int32_t tradeDate, const std::string& symbol, const QuoteConsumer& consumer) {
+    return _signalProxy->getTradeDayQuotes(tradeDate, symbol, consumer);
+}
+
+std::vector<std::string> DataManager::getAppointedSymbols(const std::string& code, int32_t date) {
+    return _dataProxy->getAppointedSymbols(code, date);
+}
+
+void DataManager::getTradingCodes(const std::vector<std::string>& symbolSets, int32_t date,
+                                  std::map<std::string, std::vector<std::string>>& members) {
+    _dataProxy->getTradingCodes(symbolSets, date, members, false);
+}
+
+int32_t DataManager::getFieldDataType(const std::string& fieldName) {
+    algo::Factor factor;
+    if (FactorManager::getInstance()->getFactor(fieldName, factor) != ENO_SUCC) return UNKNOWN_FIELD;
+    return factor.type == kSeasonTableFieldKind || factor.type == kDailyTableFieldKind ? TABLE_FIELD : SERIES_FIELD;
+}
+
+}  // namespace ryn
