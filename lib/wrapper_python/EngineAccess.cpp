@@ -4,6 +4,8 @@
 
 #include <boost/python.hpp>
 
+#include "wrapper_python/CtrlCExit.h"
+
 namespace API2Py {
 namespace {
 
@@ -13,6 +15,7 @@ namespace bp = boost::python;
 std::atomic<bool> engineCreated{false};
 
 void releaseEngineAtExit() {
+    disarmCtrlCExit();
     if (!engineCreated.load()) {
         return;
     }

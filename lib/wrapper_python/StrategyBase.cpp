@@ -4,6 +4,7 @@
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
 #include "util/TC_Logger.h"
+#include "wrapper_python/CtrlCExit.h"
 #include "wrapper_python/EngineAccess.h"
 #include "wrapper_python/GilGuards.h"
 #include "wrapper_python/NotBuilt.h"
@@ -25,14 +26,20 @@ int32_t StrategyBase::waitForShutDown() {
         GilReleased released;
         result = current->waitForShutdown();
     } catch (const PythonCallError& error) {
-        initialised_ = false;
+        endRun();
         KLOG_ERROR("strategy callback failed, the run ends:\n" << error.describe());
         current->terminate(ryn::ENO_STRATEGY_RUN_ANALYZER_EXCEPTION);
         error.restore();
         boost::python::throw_error_already_set();
     }
-    initialised_ = false;
+    endRun();
     return result;
+}
+
+// The object may be started again; Ctrl-C is the interpreter's again.
+void StrategyBase::endRun() {
+    initialised_ = false;
+    disarmCtrlCExit();
 }
 
 // Each replacement happens only where an instance exists; holders of the old ones keep them

@@ -25,6 +25,8 @@ public:
     static void initApi(const std::string& analyzerName, const boost::python::object& api);
 
 private:
+    void endRun();
+
     bool initialised_ = false;
 };
 

@@ -1,0 +1,40 @@
+#include "wrapper_python/CtrlCExit.h"
+
+#include <atomic>
+
+#include "util/platform/InterruptWatcher.h"
+#include "wrapper_python/EngineAccess.h"
+
+namespace API2Py {
+namespace {
+
+// Set by the first Ctrl-C of a run.
+std::atomic<bool> ctrlCSeen{false};
+
+// Made once and never destroyed: its thread may still be running while statics are destroyed
+// at process exit.
+sdkzif::platform::InterruptWatcher& watcher() {
+    static sdkzif::platform::InterruptWatcher* const shared = new sdkzif::platform::InterruptWatcher();
+    return *shared;
+}
+
+void onCtrlC() {
+    if (ctrlCSeen.exchange(true)) {
+        return;
+    }
+    engine()->exitStrategy(CTRL_C_EXIT_CODE, false);
+}
+
+}  // namespace
+
+void armCtrlCExit() {
+    ctrlCSeen.store(false);
+    watcher().arm(&onCtrlC);
+}
+
+void disarmCtrlCExit() {
+    watcher().disarm();
+    ctrlCSeen.store(false);
+}
+
+}  // namespace API2Py
