@@ -1,16 +1,15 @@
 #include "wrapper_python/RunParameterFunctions.h"
 
-#include <limits>
 #include <map>
 #include <memory>
-#include <stdexcept>
 
 #include "common/KitVersion.h"
 #include "common/StrategyException.h"
 #include "strategy/config/StaticConfigManager.h"
+#include "strategy/data/DataManager.h"
 #include "util/TC_Logger.h"
-#include "wrapper_python/NotBuilt.h"
 #include "wrapper_python/PyArgs.h"
+#include "wrapper_python/TimeSpanResult.h"
 
 namespace API2Py {
 namespace {
@@ -78,13 +77,7 @@ std::vector<std::string> getSymbolSets(const std::string& analyzerName) {
 void setMatchInterval(int64_t seconds) { config()->setMatchInterval(seconds); }
 void setMatchTimeRanges(const bp::list& ranges) { config()->setMatchTimeRanges(textPairMap(ranges)); }
 
-ryn::RYN_BAR_TIMESPAN getMatchInterval() {
-    const int64_t seconds = config()->getMatchInterval();
-    if (seconds < std::numeric_limits<int32_t>::min() || seconds > std::numeric_limits<int32_t>::max()) {
-        throw std::overflow_error("match interval of " + std::to_string(seconds) + " seconds is out of range");
-    }
-    return static_cast<ryn::RYN_BAR_TIMESPAN>(static_cast<int32_t>(seconds));
-}
+ryn::RYN_BAR_TIMESPAN getMatchInterval() { return timeSpanOf(config()->getMatchInterval()); }
 
 bp::list getMatchTimeRanges() {
     bp::list ranges;
@@ -122,7 +115,10 @@ std::string getUser() { return config()->user; }
 
 std::string getVersion() { return ryn::KIT_VERSION; }
 
-void setCustomBackTestParam(int32_t, int32_t) { notBuilt("GlobalBase.setCustomBackTestParamCpp"); }
+// An end before the start raises "Please set right backtest param!".
+void setCustomBackTestParam(int32_t startDate, int32_t endDate) {
+    ryn::DataManager::setCustomBackTestParam(startDate, endDate);
+}
 
 void setMatchParams(int64_t seconds, const bp::list& ranges) {
     const std::map<std::string, std::string> timeRanges = textPairMap(ranges);

@@ -2,15 +2,21 @@
 // NotImplementedError naming themselves.
 #include "wrapper_python/StrategyInterfaceFunctions.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
+#include <set>
 
 #include "common/Clock.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
+#include "strategy/data/SignalProxy.h"
+#include "strategy/store/KBarKey.h"
 #include "wrapper_python/EngineAccess.h"
 #include "wrapper_python/NotBuilt.h"
 #include "wrapper_python/PyArgs.h"
 #include "wrapper_python/PyDictForms.h"
+#include "wrapper_python/TimeSpanResult.h"
 
 namespace API2Py {
 
@@ -23,11 +29,29 @@ std::shared_ptr<ryn::DataManager> dataManager() { return ryn::DataManager::getIn
 
 }  // namespace
 
-std::vector<std::string> getSymbolPool(const std::string&) { notBuilt("ApiBase.getSymbolPool"); }
-void setFocusSymbols(const std::string&, const bp::list&) { notBuilt("ApiBase.setFocusSymbolsCpp"); }
+// The analyzer's symbols and its sets' members at the engine's current trade date.
+std::vector<std::string> getSymbolPool(const std::string& analyzerName) {
+    return dataManager()->getSymbolPool(analyzerName, engine()->getTradeDate());
+}
+
+// The data manager's focus set is replaced first; the engine then checks the focus limit and
+// tells the strategy server, so a refusal there leaves the new set stored.
+void setFocusSymbols(const std::string& analyzerName, const bp::list& symbols) {
+    const std::set<std::string> focus = textSet(symbols);
+    dataManager()->setFocusSymbols(analyzerName, focus);
+    engine()->setFocusSymbol(analyzerName, focus);
+}
 int32_t getTradeDate() { return engine()->getTradeDate(); }
-void setTimerCycle(const std::string&, uint32_t) { notBuilt("ApiBase.setTimerCycle"); }
-void setGroupMode(const std::string&, uint32_t, bool, bool) { notBuilt("ApiBase.setGroupMode"); }
+// Periods beyond the engine's 32-bit signed range are kept at its largest value.
+void setTimerCycle(const std::string& analyzerName, uint32_t periodMs) {
+    const uint32_t largest = static_cast<uint32_t>(std::numeric_limits<int32_t>::max());
+    engine()->setTimerCycle(analyzerName, static_cast<int32_t>(std::min(periodMs, largest)));
+}
+
+// Python passes groupOnly before groupMode; the engine takes them the other way round.
+void setGroupMode(const std::string& analyzerName, uint32_t timeoutMs, bool groupOnly, bool groupMode) {
+    engine()->setGroupMode(analyzerName, timeoutMs, groupMode, groupOnly);
+}
 
 std::string getConfPath() { return ryn::StaticConfigManager::getInstance()->getConfPath(); }
 
@@ -37,22 +61,23 @@ void sendCustomMsg(const std::string& text) {
     engine()->sendCustomMsg(text, ryn::StrategyProxy::CUSTOM_MESSAGE_NOTICE);
 }
 
-std::string targetPosition(const std::string&, double, double, int32_t, int32_t, const std::string&,
-                           const std::string&, int32_t) {
-    notBuilt("ApiBase.targetPositionCpp");
+std::string targetPosition(const std::string& symbol, double qty, double price, int32_t side, int32_t tif,
+                           const std::string& remark, const std::string& strategyName, int32_t orderFlag) {
+    return engine()->targetPosition(symbol, qty, price, side, tif, remark, strategyName, orderFlag);
 }
 
 void targetPositionAlgo(const std::string&, const std::string&, const std::string&, double, ryn::RynPositionSide) {
     notBuilt("ApiBase.targetPositionAlgo");
 }
 
-std::string targetPercent(const std::string&, double, double, int32_t, int32_t, const std::string&,
-                          const std::string&) {
-    notBuilt("ApiBase.targetPercentCpp");
+std::string targetPercent(const std::string& symbol, double percent, double price, int32_t side, int32_t tif,
+                          const std::string& remark, const std::string& strategyName) {
+    return engine()->targetPercent(symbol, percent, price, side, tif, remark, strategyName);
 }
 
-void cancelOrder(const std::string&, ryn::RynPositionSide, const std::string&, const std::string&) {
-    notBuilt("ApiBase.cancelOrderCpp");
+void cancelOrder(const std::string& symbol, ryn::RynPositionSide side, const std::string& remark,
+                 const std::string& strategyName) {
+    engine()->cancelOrder(symbol, static_cast<int32_t>(side), remark, strategyName);
 }
 
 ryn::RynBar getBar(const std::string& symbol) { return dataManager()->getRynBar(symbol); }
@@ -107,8 +132,15 @@ bool isDoubleAnalyseValue(const std::string& analyzerName, const std::string& ke
 bool isStringAnalyseValue(const std::string& analyzerName, const std::string& key) {
     return dataManager()->isStringAnalyseValue(analyzerName, key);
 }
-void setSymbolPool(const std::string&, const bp::list&, const bp::list&) { notBuilt("ApiBase.setSymbolPoolCpp"); }
-void setRequireBars(int32_t, int32_t) { notBuilt("ApiBase.setRequireBarsCpp"); }
+void setSymbolPool(const std::string& analyzerName, const bp::list& symbolSets, const bp::list& symbols) {
+    const std::vector<std::string> sets = textVector(symbolSets);
+    const std::vector<std::string> single = textVector(symbols);
+    dataManager()->setSymbolPool(sets, single, analyzerName);
+}
+
+void setRequireBars(int32_t spanSeconds, int32_t count) {
+    dataManager()->getSignalProxy().setRequireBars(spanSeconds, count);
+}
 void setRequireFields(const bp::list&) { notBuilt("ApiBase.setRequireFieldsCpp"); }
 void setRequireData(const std::string&, const bp::list&, const bp::list&, const bp::list&, const bp::list&) {
     notBuilt("ApiBase.setRequireDataCpp");
@@ -147,7 +179,11 @@ ryn::RynAccount getAccount(const std::string& symbol, const std::string& market)
     const std::shared_ptr<ryn::DataManager> manager = dataManager();
     return market.empty() ? manager->getRynAccountBySymbol(symbol) : manager->getRynAccountByMarket(market);
 }
-ryn::RYN_BAR_TIMESPAN getRsponseBarType() { notBuilt("ApiBase.getRsponseBarType"); }
+// The span of the first match interval, or 0 when none is configured (the default interval).
+ryn::RYN_BAR_TIMESPAN getRsponseBarType() {
+    const algo::BarInterval interval = ryn::DataManager::getMatchBarInterval();
+    return timeSpanOf(ryn::KBarSpan::seconds(interval.barType, interval.interval));
+}
 
 std::string getLoginHost() { return ryn::StaticConfigManager::getInstance()->host; }
 

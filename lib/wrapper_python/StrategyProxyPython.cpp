@@ -92,8 +92,8 @@ void StrategyProxyPython::initApi(const std::string& analyzerName, const bp::obj
         std::lock_guard<BridgeLock> lock(_bridgeLock);
         _tables->apiObjects[analyzerName] = api;
     }
-    // The engine's own registration of the analyzer (timer period and group mode) follows once
-    // the engine offers it.
+    // The engine's own settings of the analyzer: its timer period and its group mode.
+    StrategyProxy::regAnalyzer(analyzerName);
 }
 
 void StrategyProxyPython::regAnalyzer(const std::string& callbackName, const std::string& analyzerName,
@@ -204,8 +204,6 @@ void StrategyProxyPython::callGroupEnd(const Registration& registration, int64_t
     removePublic(registration.analyzer, {"get_bars_now"});
 }
 
-bool StrategyProxyPython::takesPartInGroups(const std::string&) const { return false; }
-
 void StrategyProxyPython::onProcessQuoteGroupEnd(int64_t groupTimeMs, const std::string& analyzerName) {
     KLOG_DEBUG("StrategyProxyCPlus onProcessQuoteGroupEnd|" << DateUtil::msToStamp(groupTimeMs)
                                                             << "|matchAnalyzer=" << analyzerName);
@@ -213,7 +211,7 @@ void StrategyProxyPython::onProcessQuoteGroupEnd(int64_t groupTimeMs, const std:
     std::lock_guard<BridgeLock> lock(_bridgeLock);
     if (analyzerName.empty()) {
         for (const Registration& registration : registrationsOf("onHandleData")) {
-            if (takesPartInGroups(registration.analyzerName)) {
+            if (isInGroupMode(registration.analyzerName)) {
                 callGroupEnd(registration, groupTimeMs);
             }
         }

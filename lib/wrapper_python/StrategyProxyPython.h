@@ -57,10 +57,6 @@ public:
     void onStrategyExit(const algo::ExternalStrategyExit& exitRecord) override;
     void onBeforeMarketOpen(int32_t tradeDate) override;
 
-    // An analyzer takes part in the group ends that name no analyzer. The engine's group modes
-    // decide; until they are known to the bridge, nobody does.
-    virtual bool takesPartInGroups(const std::string& analyzerName) const;
-
 private:
     friend class sdkzif::CreateSharedPtr<StrategyProxyPython>;
     StrategyProxyPython();

@@ -46,3 +46,44 @@ def test_the_store_s_refusals_reach_python_with_their_texts():
                  lambda: A.isIntAnalyseValue("alpha", "window")]:
         with pytest.raises(RuntimeError, match="analyzerName=alpha"):
             call()
+
+
+def test_the_response_bar_type_is_the_span_of_the_first_match_interval():
+    assert A.getRsponseBarType() == 0
+    k.init_param.setMatchInterval(300)
+    assert A.getRsponseBarType() == k.ETimeSpan.MIN_5
+    assert type(A.getRsponseBarType()) is k.ETimeSpan
+
+
+def test_group_mode_timeouts_are_bounded_by_two_thirds_of_the_match_interval():
+    A.setGroupMode("alpha", 3600000, True, False)  # no match interval yet: nothing is checked
+    k.init_param.setMatchInterval(60)
+    A.setGroupMode("alpha", 40000, True, False)
+    with pytest.raises(RuntimeError, match=r"^The timeout time is too long ! Max is 40000$"):
+        A.setGroupMode("alpha", 40001, False, True)
+    A.setTimerCycle("alpha", 2 ** 32 - 1)
+
+
+def test_custom_back_test_dates_need_an_end_after_the_start():
+    with pytest.raises(RuntimeError, match=r"^Please set right backtest param!$"):
+        k.GlobalBase.setCustomBackTestParamCpp(20200110, 20200102)
+    k.GlobalBase.setCustomBackTestParamCpp(20200102, 20200110)
+    assert (k.init_param.getBTStartDate(), k.init_param.getBTEndDate()) == (20200102, 20200110)
+
+
+def test_symbol_lists_are_checked_item_by_item_before_anything_is_stored():
+    with pytest.raises(TypeError):
+        A.setFocusSymbolsCpp("alpha", ["600000.CS", 600000])
+    with pytest.raises(TypeError):
+        A.setSymbolPoolCpp("alpha", [], ["600000.CS", None])
+    with pytest.raises(RuntimeError, match=r"^symbol not exist: 'NOSUCH\.CS'$"):
+        A.setFocusSymbolsCpp("alpha", ["NOSUCH.CS", "NOSUCH.CS"])
+    assert A.getSymbolPool("alpha") == []
+    assert A.getFocusAndPositionSymbols("alpha") == []
+
+
+def test_orders_for_symbols_neither_focused_nor_held_are_refused():
+    for order in [lambda: A.targetPositionCpp("NOSUCH.CS", 100.0, 0.0, 1, 0, "", "alpha", 0),
+                  lambda: A.targetPercentCpp("NOSUCH.CS", 0.5, 0.0, 1, 0, "", "alpha")]:
+        with pytest.raises(RuntimeError, match=r"^symbol not focus and position: 'NOSUCH\.CS'$"):
+            order()

@@ -245,6 +245,9 @@ public:
     void checkBarGroupEnd(const algo::KBar& bar);
     bool isBarGroupComplete(const std::string& analyzerName) const;
     bool isGroupFinished(const std::string& analyzerName, int64_t timeMs) const;
+    // The analyzer's group settings have groupMode set (it takes part in group ends that name
+    // no analyzer); an analyzer without settings does not.
+    bool isInGroupMode(const std::string& analyzerName) const;
     bool isGroupModeOnly() const { return _isGroupModeOnly.load(); }
     bool isSingleModeOnly() const { return _isSingleModeOnly.load(); }
 

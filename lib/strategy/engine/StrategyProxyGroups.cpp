@@ -14,6 +14,7 @@
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
 #include "strategy/engine/StrategyProxy.h"
+#include "strategy/store/KBarKey.h"
 #include "util/TC_Logger.h"
 
 namespace ryn {
@@ -93,7 +94,9 @@ int32_t StrategyProxy::setStrategyData(const std::set<std::string>& symbolSets, 
 }
 
 void StrategyProxy::setGroupMode(const std::string& analyzerName, uint32_t timeoutMs, bool groupMode, bool groupOnly) {
-    const int64_t matchSpanSeconds = StaticConfigManager::getInstance()->getMatchInterval();
+    // No match interval configured reads as the default interval (span 0), like tick matching.
+    const algo::BarInterval matchInterval = DataManager::getMatchBarInterval();
+    const int64_t matchSpanSeconds = KBarSpan::seconds(matchInterval.barType, matchInterval.interval);
     const int64_t maximumMs = matchSpanSeconds * 2000 / 3;
     if (maximumMs == 0) return;
     if (static_cast<int64_t>(timeoutMs) > maximumMs) {
@@ -113,6 +116,12 @@ void StrategyProxy::setGroupMode(const std::string& analyzerName, uint32_t timeo
     _isSingleModeOnly.store(noGroupMode);
     KLOG_INFO("group mode!analyzerName=" << analyzerName << "|_isGroupModeOnly=" << (everyGroupOnly ? 1 : 0)
                                          << "|_isSingleModeOnly=" << (noGroupMode ? 1 : 0));
+}
+
+bool StrategyProxy::isInGroupMode(const std::string& analyzerName) const {
+    std::lock_guard<std::mutex> lock(_groupMutex);
+    const auto found = _groupModes.find(analyzerName);
+    return found != _groupModes.end() && found->second.groupMode;
 }
 
 void StrategyProxy::setTimerCycle(const std::string& analyzerName, int32_t periodMs) {
