@@ -1,8 +1,17 @@
 # Sanitizer configurations, applied to every target of the build.
 if(KOLVEX3_SANITIZE)
-  set(KOLVEX3_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  # No vptr check: with it the compiler clears an object's vtable pointer when its destructor ends,
+  # and Boost.Python releases a value holder by asking that pointer (dynamic_cast<void*>) after
+  # running the holder's destructor, so every record object handed to Python would crash when freed.
+  set(KOLVEX3_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all
+      -fno-omit-frame-pointer)
   add_compile_options(${KOLVEX3_SANITIZER_FLAGS})
   add_link_options(${KOLVEX3_SANITIZER_FLAGS})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # The address instrumentation defeats GCC's flow analysis inside Boost.Python's extract<> and
+    # <regex>'s std::function states, which it then reports as maybe-uninitialized.
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
 endif()
 if(KOLVEX3_TSAN)
   set(KOLVEX3_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)

@@ -186,17 +186,18 @@ TEST_F(RemoteEventClientSyncTest, RequestPendingAcrossAReconnectTimesOutWithItsS
     EXPECT_EQ((std::vector<std::string>{SUBSCRIBED, "attach user1", UNSUBSCRIBED}), framesOf(second));
 }
 
-TEST_F(RemoteEventClientSyncTest, StopReturnsAtOnceWhileARequestWaits) {
+TEST_F(RemoteEventClientSyncTest, StopEndsAWaitingRequestAtOnceWithTheTimeOut) {
     ClientPtr client = connectedClient("DataProxy");
+    constexpr int32_t longTimeOutMs = 120000;
     auto pending = std::async(std::launch::async, [&] {
         ryn::EventPtr response;
-        return client->sendRemoteEventSync(loginRequest("pending"), LOGIN_RSP_ID, response, 3000);
+        return client->sendRemoteEventSync(loginRequest("pending"), LOGIN_RSP_ID, response, longTimeOutMs);
     });
     ASSERT_TRUE(waitForFramesAfterMarker(2));  // the subscription and the request are out
     client->stop();
-    // A stop that waited for the request would return only once the request has ended.
-    EXPECT_EQ(std::future_status::timeout, pending.wait_for(0s));
-    // The request ends at its deadline with the time-out, not with the stopped client's error.
+    // No response can come after the stop: only a request left to wait out its deadline would
+    // still be pending after half of it.
+    ASSERT_EQ(std::future_status::ready, pending.wait_for(std::chrono::milliseconds(longTimeOutMs / 2)));
     EXPECT_EQ(RemoteEventClient::SYNC_TIMED_OUT, pending.get());
 }
 
