@@ -5,11 +5,12 @@
 
 #include "common/ErrMsg.h"
 #include "common/StrategyException.h"
-#include "refdata/ExFactorUtil.h"
 #include "refdata/MarketSessionManager.h"
 #include "refdata/RefDataManager.h"
+#include "strategy/data/DataManager.h"
 #include "wrapper_python/EngineAccess.h"
 #include "wrapper_python/NotBuilt.h"
+#include "wrapper_python/PyArgs.h"
 #include "wrapper_python/PyValues.h"
 
 namespace API2Py {
@@ -97,33 +98,48 @@ std::vector<int32_t> getPrevTradeDates(const std::string& market, int32_t date, 
     return dates;
 }
 
-int32_t getTradeDayInterval(const std::string&, int32_t, int32_t) { notBuilt("DataApiBase.getTradeDayInterval"); }
+// Suspended days do not count.
+int32_t getTradeDayInterval(const std::string& symbol, int32_t firstDate, int32_t secondDate) {
+    return ryn::DataManager::getTradeDayInterval(symbol, firstDate, secondDate, true);
+}
 
-int32_t getPrevTradeDateBySymbol(const std::string&, int32_t, int32_t, bool) {
-    notBuilt("DataApiBase.getPrevTradeDateBySymbol");
+int32_t getPrevTradeDateBySymbol(const std::string& symbol, int32_t date, int32_t count, bool skipSuspended) {
+    return ryn::DataManager::getPrevTradeDateBySymbol(symbol, date, count, skipSuspended);
 }
 
 int64_t getSeconds2NextStartTime(const std::string& symbol) { return engine()->getSeconds2NextStartTime(symbol); }
 int64_t getSeconds2NextCloseTime(const std::string& symbol) { return engine()->getSeconds2NextCloseTime(symbol); }
-bool isListed(const std::string&, int32_t) { notBuilt("DataApiBase.isListed"); }
-bool isST(const std::string&, int32_t) { notBuilt("DataApiBase.isST"); }
-bool isSuspend(const std::string&, int32_t) { notBuilt("DataApiBase.isSuspend"); }
+bool isListed(const std::string& symbol, int32_t date) { return ryn::DataManager::isListed(symbol, date); }
+bool isST(const std::string& symbol, int32_t date) { return ryn::DataManager::isST(symbol, date); }
+bool isSuspend(const std::string& symbol, int32_t date) { return ryn::DataManager::isSuspend(symbol, date); }
 
-std::map<std::string, std::vector<std::string>> getTradingCodes(const bp::list&, int32_t) {
-    notBuilt("DataApiBase.getTradingCodes");
+// Every item must be a str before anything is asked.
+std::map<std::string, std::vector<std::string>> getTradingCodes(const bp::list& symbols, int32_t date) {
+    const std::vector<std::string> symbolSets = textVector(symbols);
+    std::map<std::string, std::vector<std::string>> members;
+    ryn::DataManager::getInstance()->getTradingCodes(symbolSets, date, members);
+    return members;
 }
 
-std::string getContinuousSymbol(const std::string&, int32_t) { notBuilt("DataApiBase.getContinuousSymbol"); }
+// The first member of the set at the date, "" when it has none.
+std::string getContinuousSymbol(const std::string& symbol, int32_t date) {
+    std::map<std::string, std::vector<std::string>> members;
+    ryn::DataManager::getInstance()->getTradingCodes({symbol}, date, members);
+    const auto found = members.find(symbol);
+    return found == members.end() || found->second.empty() ? std::string() : found->second.front();
+}
 
-std::vector<std::string> getAppointedSymbols(const std::string&, int32_t) {
-    notBuilt("DataApiBase.getAppointedSymbols");
+std::vector<std::string> getAppointedSymbols(const std::string& code, int32_t date) {
+    return ryn::DataManager::getInstance()->getAppointedSymbols(code, date);
 }
 
 bp::object getExchangeRate(ryn::RynExchangeRateType, ryn::RynCurrencyExchange, int32_t, int32_t, bool) {
     notBuilt("DataApiBase.getExchangeRate");
 }
 
-ryn::FieldDataType getFieldDataType(const std::string&) { notBuilt("DataApiBase.getFieldDataType"); }
+ryn::FieldDataType getFieldDataType(const std::string& fieldName) {
+    return static_cast<ryn::FieldDataType>(ryn::DataManager::getFieldDataType(fieldName));
+}
 
 np::ndarray processAdjusting(const std::string& symbol, const np::ndarray& dates, const np::ndarray& prices,
                              bool backward) {
@@ -133,7 +149,7 @@ np::ndarray processAdjusting(const std::string& symbol, const np::ndarray& dates
     np::ndarray result = np::zeros(bp::make_tuple(count), np::dtype::get_builtin<double>());
 
     std::vector<double> adjusted;
-    ryn::ExFactorUtil::getInstance()->processAdjusting(symbol, dateValues, priceValues, adjusted, backward ? 1 : 2);
+    ryn::DataManager::processAdjusting(symbol, dateValues, priceValues, adjusted, backward);
     const size_t filled = std::min(adjusted.size(), static_cast<size_t>(count));
     if (filled > 0) {
         std::memcpy(result.get_data(), adjusted.data(), filled * sizeof(double));

@@ -80,3 +80,27 @@ def test_log_level_accepts_names_in_any_case():
     D.setLogLevel("error")
     D.setLogLevel("no such level")
     D.setLogLevel("INFO")
+
+
+def test_symbol_queries_refuse_an_unknown_symbol():
+    for query in [lambda: D.isListed("NOSUCH.CS", 20200102), lambda: D.isST("NOSUCH.CS", 20200102),
+                  lambda: D.isSuspend("NOSUCH.CS", 20200102),
+                  lambda: D.getTradeDayInterval("NOSUCH.CS", 20200102, 20200110),
+                  lambda: D.getPrevTradeDateBySymbol("NOSUCH.CS", 20200102, 3, True)]:
+        with pytest.raises(RuntimeError, match=r"^symbol not exist: 'NOSUCH\.CS'$"):
+            query()
+
+
+def test_set_queries_refuse_unknown_sets_and_items_that_are_not_text():
+    with pytest.raises(RuntimeError, match=r"^continuous contract or constituent stocks not exist: 'NOSUCH'$"):
+        D.getTradingCodes(["NOSUCH"], 20200102)
+    with pytest.raises(RuntimeError, match=r"^continuous contract or constituent stocks not exist: 'NOSUCH'$"):
+        D.getContinuousSymbol("NOSUCH", 20200102)
+    with pytest.raises(TypeError):
+        D.getTradingCodes(["IF.CF", 300], 20200102)
+    with pytest.raises(RuntimeError, match=r"^appointed contract set not exist: 'Q7'$"):
+        D.getAppointedSymbols("Q7", 20200102)
+
+
+def test_an_unknown_field_has_no_data_type():
+    assert D.getFieldDataType("NO_SUCH_FIELD") == k.EFieldDataType.UNKNOWN
