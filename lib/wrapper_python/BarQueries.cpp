@@ -7,11 +7,12 @@
 #include <memory>
 
 #include "common/StrategyException.h"
+#include "refdata/MarketSessionManager.h"
 #include "strategy/data/DataManager.h"
 #include "strategy/data/SignalProxy.h"
+#include "strategy/store/KBarKey.h"
 #include "util/TC_Logger.h"
 #include "wrapper_python/GilGuards.h"
-#include "wrapper_python/NotBuilt.h"
 #include "wrapper_python/PyArgs.h"
 #include "wrapper_python/PyDictForms.h"
 
@@ -65,6 +66,33 @@ std::vector<algo::Quote> tradeDayQuotes(int32_t tradeDate, const std::string& sy
     return quotes;
 }
 
+// The days whose bars hold a symbol's last `count` bars up to the end date.
+struct CountRange {
+    int32_t startDay = -1;
+    int32_t endDay = 0;
+};
+
+CountRange countRangeOf(const std::string& symbol, int32_t endDate, int32_t count, int32_t spanSeconds,
+                        bool skipSuspended) {
+    const std::shared_ptr<ryn::DataManager> manager = ryn::DataManager::getInstance();
+    const algo::RefData refData = manager->checkSymbol(symbol);
+    CountRange range;
+    range.endDay = ryn::MarketSessionManager::getLastTradingDay(refData.tradeMarket, endDate);
+    if (spanSeconds == ryn::KBarSpan::kSecondsPerDay) {
+        range.startDay = manager->getPrevTradeDateBySymbol(symbol, range.endDay, count, skipSuspended);
+        return range;
+    }
+    const size_t barsPerDay =
+        ryn::MarketSessionManager::getInstance()->getBarTimeStops(range.endDay, refData, spanSeconds).size();
+    if (barsPerDay >= static_cast<size_t>(count)) {
+        range.startDay = range.endDay;
+        return range;
+    }
+    const int32_t days = barsPerDay == 0 ? 1 : static_cast<int32_t>(static_cast<size_t>(count) / barsPerDay + 1);
+    range.startDay = manager->getPrevTradeDateBySymbol(symbol, range.endDay, days, skipSuspended);
+    return range;
+}
+
 void sortByStopTime(std::vector<algo::KBar>& bars) {
     std::sort(bars.begin(), bars.end(),
               [](const algo::KBar& left, const algo::KBar& right) { return left.timeStop < right.timeStop; });
@@ -101,8 +129,28 @@ bp::list getRangeDaysBarsDF(int32_t startDate, int32_t endDate, const bp::list& 
     return barsToDictList(collected);
 }
 
-bp::list getCountDaysBarsDF(int32_t, int32_t, const bp::list&, int32_t, int32_t, bool) {
-    notBuilt("DataApiBase.getCountDaysBarsDF");
+// Each symbol's last `count` bars ending on its market's last trading day at or before the end
+// date. A symbol without an earlier day to start from (-1) has no data: nothing is fetched for
+// it. A count below 1 asks for nothing.
+bp::list getCountDaysBarsDF(int32_t endDate, int32_t count, const bp::list& symbols, int32_t priceMode,
+                            int32_t spanSeconds, bool skipSuspended) {
+    const std::vector<std::string> symbolTexts = textVector(symbols);
+    std::vector<algo::KBar> collected;
+    const auto appendLast = [&collected, count](const std::vector<algo::KBar>& bars) {
+        const size_t kept = std::min(bars.size(), static_cast<size_t>(count));
+        collected.insert(collected.end(), bars.end() - static_cast<std::ptrdiff_t>(kept), bars.end());
+    };
+    for (const std::string& symbol : symbolTexts) {
+        if (count < 1) break;
+        const CountRange range = countRangeOf(symbol, endDate, count, spanSeconds, skipSuspended);
+        if (range.startDay < 0 ||
+            rangeDaysBars(range.startDay, range.endDay, symbol, priceMode, spanSeconds, skipSuspended, appendLast) != 0) {
+            KLOG_ERROR("Data is not available within the requested date range. |symbol="
+                       << symbol << "|tradeDate=" << range.endDay << "|count=" << count);
+        }
+    }
+    sortByStopTime(collected);
+    return barsToDictList(collected);
 }
 
 std::unordered_map<std::string, std::vector<ryn::RynBar>> getTradeDayBars(int32_t tradeDate, const bp::list& symbols,
