@@ -1,5 +1,6 @@
 #include "peers/DataHostPeer.h"
 
+#include <string>
 #include <utility>
 
 #include "records/algo/CompactFieldRsp.h"
@@ -11,6 +12,7 @@
 #include "records/algo/SeasonFieldRsp.h"
 #include "records/algo/SeasonFieldRspBin.h"
 #include "records/algo/TableFieldRsp.h"
+#include "records/ryn/EVRsp.h"
 
 namespace kolvex3test {
 
@@ -74,6 +76,12 @@ DataHostPeer::Knob DataHostPeer::Knob::undecodablePayload() {
     return knob;
 }
 
+DataHostPeer::Knob DataHostPeer::Knob::undecodableRow() {
+    Knob knob;
+    knob.payload = Payload::UNDECODABLE_ROW;
+    return knob;
+}
+
 DataHostPeer::Knob DataHostPeer::Knob::silence() {
     Knob knob;
     knob.silent = true;
@@ -106,6 +114,21 @@ void DataHostPeer::resetKnobs() {
     }
 }
 
+void DataHostPeer::queueResultCodes(int32_t requestId, const std::vector<int32_t>& codes) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    std::deque<int32_t>& queue = _queuedCodes[requestId];
+    queue.insert(queue.end(), codes.begin(), codes.end());
+}
+
+int32_t DataHostPeer::takeQueuedCode(int32_t requestId) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    std::deque<int32_t>& queue = _queuedCodes[requestId];
+    if (queue.empty()) return 0;
+    const int32_t code = queue.front();
+    queue.pop_front();
+    return code;
+}
+
 std::vector<ryn::EventPtr> DataHostPeer::requests(int32_t requestId) const {
     std::vector<ryn::EventPtr> matching;
     for (const ryn::EventPtr& event : _events.receivedEvents()) {
@@ -132,8 +155,21 @@ void DataHostPeer::script(int32_t requestId, const Knob& knob) {
     script.after(knob.delay).withResult(knob.resultCode, knob.resultMessage);
     const Knob::Payload payload = knob.payload;
     script.filling([this, payload](const ryn::EventPtr& request, const ryn::EventPtr& response) {
+        const int32_t queued = takeQueuedCode(request->getEventId());
+        auto* result = dynamic_cast<ryn::EVRsp*>(response.get());
+        if (queued != 0 && result != nullptr) {
+            result->ret = queued;
+            result->msg = "data host code " + std::to_string(queued);
+            return;
+        }
         fillPayload(request, response);
         if (payload == Knob::Payload::DATA) return;
+        if (payload == Knob::Payload::UNDECODABLE_ROW) {
+            if (request->getEventId() != DAILY_TABLE_FIELD_REQ) return;
+            std::lock_guard<std::mutex> lock(_mutex);
+            response->getObject<algo::DailyFieldRspBin>().binBuf = dailyTablePayload(request, true);
+            return;
+        }
         const std::string bytes = payload == Knob::Payload::EMPTY ? std::string() : undecodableBytes();
         if (request->getEventId() == BASE_DATA_REQ) {
             response->getObject<algo::DataBaseRspBin>().buf = bytes;
@@ -164,7 +200,7 @@ void DataHostPeer::fillPayload(const ryn::EventPtr& request, const ryn::EventPtr
             response->getObject<algo::DailyFieldRspBin>().binBuf = dailyPayload(request);
             break;
         case DAILY_TABLE_FIELD_REQ:
-            response->getObject<algo::DailyFieldRspBin>().binBuf = dailyTablePayload(request);
+            response->getObject<algo::DailyFieldRspBin>().binBuf = dailyTablePayload(request, false);
             break;
         default:
             break;
@@ -200,12 +236,13 @@ std::string DataHostPeer::dailyPayload(const ryn::EventPtr& request) const {
     return compressRecord(answer);
 }
 
-std::string DataHostPeer::dailyTablePayload(const ryn::EventPtr& request) const {
+std::string DataHostPeer::dailyTablePayload(const ryn::EventPtr& request, bool spoilFirstRow) const {
     const auto& fieldRequest = request->getObject<algo::DailyFieldReq>();
     algo::CompactFieldRsp answer;
     for (const auto& [symbol, row] : valuesAt(_data.dailyTableRows, fieldRequest)) {
         answer.frames[symbol] = compressRecord(row);
     }
+    if (spoilFirstRow && !answer.frames.empty()) answer.frames.begin()->second = undecodableBytes();
     if (answer.frames.empty()) return std::string();
     answer.field = fieldRequest.field;
     answer.tradeDate = fieldRequest.tradeDate;

@@ -14,9 +14,11 @@
 //
 // An answer with nothing to deliver carries an empty payload. Knobs, per request id, make the
 // answers go wrong in the ways a test needs: a result code and message, an empty or undecodable
-// payload, no answer at all, an answer after a delay.
+// payload, one undecodable table row, no answer at all, an answer after a delay; result codes
+// can also be queued for the next requests of an id (a data host that is not ready at first).
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -36,7 +38,8 @@ public:
     static constexpr int32_t SEASON_TABLE_FIELD_REQ = 3458;
 
     struct Knob {
-        enum class Payload { DATA, EMPTY, UNDECODABLE };
+        // UNDECODABLE_ROW (3457 only): the row of the first symbol that has one does not decode.
+        enum class Payload { DATA, EMPTY, UNDECODABLE, UNDECODABLE_ROW };
 
         int32_t resultCode = 0;
         std::string resultMessage;
@@ -47,6 +50,7 @@ public:
         static Knob result(int32_t code, std::string message);
         static Knob emptyPayload();
         static Knob undecodablePayload();
+        static Knob undecodableRow();
         static Knob silence();
         static Knob delayed(std::chrono::milliseconds wait);
     };
@@ -67,6 +71,9 @@ public:
     // Sets the knob of one request id (one of the five above); resetKnobs answers normally again.
     void setKnob(int32_t requestId, Knob knob);
     void resetKnobs();
+    // The next requests of the id are answered with these result codes (no payload), one each,
+    // before the knob's answers resume.
+    void queueResultCodes(int32_t requestId, const std::vector<int32_t>& codes);
 
     // The requests of an id received so far, in order.
     std::vector<ryn::EventPtr> requests(int32_t requestId) const;
@@ -83,11 +90,14 @@ private:
     std::string seasonPayload(const ryn::EventPtr& request) const;
     std::string seasonTablePayload(const ryn::EventPtr& request) const;
     std::string dailyPayload(const ryn::EventPtr& request) const;
-    std::string dailyTablePayload(const ryn::EventPtr& request) const;
+    std::string dailyTablePayload(const ryn::EventPtr& request, bool spoilFirstRow) const;
+    // The next queued code of the id, or 0 when none is queued.
+    int32_t takeQueuedCode(int32_t requestId);
 
     EventPeer _events;
     mutable std::mutex _mutex;  // guards the data set, read on the peer's thread
     FixtureData _data;
+    std::map<int32_t, std::deque<int32_t>> _queuedCodes;
 };
 
 }  // namespace kolvex3test

@@ -1,5 +1,6 @@
 #include "strategy/data/DataProxy.h"
 
+#include <chrono>
 #include <iostream>
 #include <utility>
 
@@ -59,7 +60,12 @@ bool DataProxy::initDataProxy(const std::string& userName, const std::string& ho
 }
 
 void DataProxy::stop() {
-    _stopped.store(true);
+    {
+        // Under the pause's mutex, so that a pause about to wait cannot miss the wake-up.
+        std::lock_guard<std::mutex> lock(_stopMutex);
+        _stopped.store(true);
+    }
+    _stopCondition.notify_all();
     std::shared_ptr<RemoteEventClient> client;
     {
         std::lock_guard<std::mutex> lock(_clientMutex);
@@ -67,6 +73,11 @@ void DataProxy::stop() {
         _client.reset();
     }
     if (client) client->stop();
+}
+
+bool DataProxy::pauseUnlessStopped(int64_t milliseconds) {
+    std::unique_lock<std::mutex> lock(_stopMutex);
+    return !_stopCondition.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return _stopped.load(); });
 }
 
 std::shared_ptr<RemoteEventClient> DataProxy::currentClient() const {
@@ -102,6 +113,7 @@ void DataProxy::onConnected() {}
 void DataProxy::onClose() {
     KLOG_ERROR("onClose! ");
     if (!StaticConfigManager::getInstance()->backTest) return;
+    if (_ownReconnect.exchange(false)) return;  // a reconnect the field preparation forced
     const std::shared_ptr<StrategyEngineLink> link = _owner.getStrategyProxy();
     if (!link) {
         KLOG_ERROR("strategy is already expired");

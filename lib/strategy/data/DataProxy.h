@@ -13,6 +13,7 @@
 // The data manager that owns this object gives it the engine and the symbol pools
 // (DataProxyOwner); without an engine a lost connection is only logged.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -35,6 +36,7 @@
 #include "records/algo/SeasonFieldRsp.h"
 #include "records/algo/SymbolField.h"
 #include "records/algo/TableField.h"
+#include "records/algo/TableFieldInfo.h"
 #include "records/algo/TableFieldRsp.h"
 #include "strategy/data/DataProxyOwner.h"
 #include "strategy/store/DataHelper.h"
@@ -131,6 +133,9 @@ public:
     int updateSeasonFields();
     int updateSeasonTableFields();
 
+    // The value of the latest entry of the record dated on or before `date` with that entry's
+    // date; (quiet NaN, -1) when there is none, or when the entry holds no value.
+    static std::pair<double, int32_t> seasonValueAt(const algo::SymbolField& record, int32_t date);
     // Copies of the cached records (the empty record when nothing is cached).
     algo::SymbolField getSeasonField(const std::string& symbol, const std::string& field) const;
     algo::TableField getSeasonTableField(const std::string& symbol, const std::string& field) const;
@@ -158,6 +163,73 @@ public:
     int getDailyFieldSync(const algo::DailyFieldReq& request, algo::DailyFieldRsp& response);
     int getDailyTableFieldSync(const algo::DailyFieldReq& request,
                                std::unordered_map<std::string, algo::FieldFrame>& rows);
+
+    // --- Field queries: the local store and the season caches, after checkFields ---
+
+    // symbol -> field -> value (one trade date)
+    using SymbolFieldValues = std::map<std::string, std::map<std::string, double>>;
+    // trade date -> field -> value (one symbol)
+    using DateFieldValues = std::map<int32_t, std::map<std::string, double>>;
+    // symbol -> field -> (value, report date; -1 without a report)
+    using SeasonFieldValues = std::map<std::string, std::map<std::string, std::pair<double, int32_t>>>;
+
+    // The symbols, in the given order, that the store lacks for the field at the date and that
+    // are worth asking for: the field covers their market and they are listed (or a symbol set);
+    // with `checkTradingDay` the date must also be a trading day of their market. A store
+    // failure gives an empty list.
+    std::vector<std::string> getSymbolsFieldNotInLocal(const std::vector<std::string>& symbols, int32_t tradeDate,
+                                                       const std::string& field, bool checkTradingDay);
+    // Missing values are quiet NaNs. Misuse throws StrategyException; entries added before stay.
+    void getFieldsOneDay(const std::vector<std::string>& symbols, const std::vector<std::string>& fields,
+                         int32_t tradeDate, SymbolFieldValues& result);
+    // Up to `count` trading days ending with the trade date.
+    void getFieldsCountDays(const std::string& symbol, const std::vector<std::string>& fields, int32_t tradeDate,
+                            int32_t count, DateFieldValues& result);
+    void getFieldsRangeDays(const std::string& symbol, const std::vector<std::string>& fields, int32_t startDate,
+                            int32_t endDate, DateFieldValues& result);
+    // Season fields at the trade date, of the report period ("2018Q2"; "" for the latest).
+    void getFieldsOneSeason(const std::vector<std::string>& symbols, const std::vector<std::string>& fields,
+                            int32_t tradeDate, const std::string& reportPeriod, SeasonFieldValues& result);
+
+    // Table fields: the description is filled from the field's definition when it has no
+    // columns; the rows found are added to the table in date order.
+    void getDailyTableFieldOneFromLocal(const std::string& symbol, const std::string& field, int32_t tradeDate,
+                                        algo::TableField& table);
+    void getTableFieldOneDay(const std::string& symbol, const std::string& field, int32_t tradeDate,
+                             algo::TableFieldInfo& description, algo::TableField& table);
+    void getTableFieldCountDays(const std::string& symbol, const std::string& field, int32_t tradeDate,
+                                int32_t count, algo::TableFieldInfo& description, algo::TableField& table);
+    void getTableFieldRangeDays(const std::string& symbol, const std::string& field, int32_t startDate,
+                                int32_t endDate, algo::TableFieldInfo& description, algo::TableField& table);
+
+    // date -> rate of the rate type and currency pair from the start date to the end date.
+    std::map<int32_t, double> getExchangeRate(int32_t startDate, int32_t endDate, int32_t rateType,
+                                              int32_t currencyPair);
+
+    // --- Field requirements and day-by-day preparation ---
+
+    // Adds the names to the required fields; more names in one call than the user's limit
+    // throws StrategyException (343's message) and adds none.
+    void setRequireFields(const std::vector<std::string>& fields);
+    // `first`: sorts the required fields by kind (a name without definition throws
+    // "unsupport field: <name>"), drops the daily stores whose definition changed and rebuilds
+    // the season caches. Otherwise updates the season caches. 0 or the first failing code.
+    int rebuildDataNeeded(bool first);
+    // Remove the local daily / daily table files of the fields whose definition changed.
+    int rebuildDailyField();
+    int rebuildDailyTableField();
+    // Throws StrategyException for a field that was not required; in the data interface also
+    // fetches the values the store lacks for those days.
+    void checkFields(const std::vector<std::string>& symbols, const std::vector<std::string>& fields,
+                     const std::vector<int32_t>& tradeDates);
+    // Fetches the daily and daily table fields of the pool symbols for the days before the trade
+    // date (the first time as far back as the required bars reach) and, in a back-test, the
+    // trade date itself.
+    void prepareHistoryDailyFieldData(int32_t tradeDate);
+    // Fetches what the store lacks of each field at the date, retrying as the data host asks.
+    // 0; 1 when the engine is gone; the registry's code for a field without definition.
+    int prepareTradeDateFieldData(int32_t tradeDate, const std::set<std::string>& fields,
+                                  const std::vector<std::string>& symbols);
 
     // --- Accessors ---
     const std::set<std::string>& getRequireDailyFields() const { return _requireDailyFields; }
@@ -189,6 +261,25 @@ private:
     // Update times of the supported symbols from their cached records.
     template <typename Cache>
     UpdateTimes cachedUpdateTimes(const Cache& cache, const std::string& field, const std::vector<std::string>& symbols);
+    // The days of a preparation pass: up to `count` trading days before the date in every pool
+    // market and, in a back-test, the date itself; ascending.
+    std::set<int32_t> fieldPreparationDays(int32_t tradeDate, int32_t count);
+    // One field of one date, fetched until it settles (stored, skipped or stopped): 0, or 1
+    // when the engine is gone.
+    int fetchFieldUntilSettled(int32_t tradeDate, const std::string& field, int32_t kind,
+                               const std::vector<std::string>& missing);
+    // The warnings of one more timed-out fetch: the custom message, a forced reconnect every few
+    // time-outs, the exit request past the retry count. False when the engine is gone.
+    bool warnAfterFieldTimeout(const std::string& message, int32_t timeouts);
+    // Sleeps for the time unless stop comes first: false when stopped.
+    bool pauseUnlessStopped(int64_t milliseconds);
+    // The daily fields' values at the day for one symbol set into result[day] (throws
+    // "get daily field value fail!" when the store fails).
+    void readDailyFieldsOfDay(const std::string& symbol, const std::vector<std::string>& dailyFields, int32_t day,
+                              DateFieldValues& result);
+    // Fetches, for each date, what the store lacks of the field (data interface only).
+    void fetchMissingForQuery(const std::vector<std::string>& symbols, const std::string& field,
+                              const std::vector<int32_t>& tradeDates, bool table);
     // Base data handed to every store in order; `startMs` (steady clock) dates the log line.
     void handOverBaseData(const algo::DataBase& base, int64_t startMs);
     // Runs `action` holding the local store's lock.
@@ -223,6 +314,11 @@ private:
     const algo::SymbolField _emptySeasonField;
     const algo::TableField _emptySeasonTable;
     std::atomic<bool> _stopped{false};
+    // Wakes the preparation's pauses at stop.
+    std::mutex _stopMutex;
+    std::condition_variable _stopCondition;
+    // Set before the preparation forces a reconnect: the close it causes is no lost connection.
+    std::atomic<bool> _ownReconnect{false};
 };
 
 }  // namespace ryn

@@ -298,8 +298,11 @@ algo::TableField DataProxy::getSeasonTableField(const std::string& symbol, const
 
 std::pair<double, int32_t> DataProxy::getSeasonFieldValue(const std::string& symbol, const std::string& field,
                                                           int32_t date) const {
+    return seasonValueAt(getSeasonField(symbol, field), date);
+}
+
+std::pair<double, int32_t> DataProxy::seasonValueAt(const algo::SymbolField& record, int32_t date) {
     const std::pair<double, int32_t> none{std::numeric_limits<double>::quiet_NaN(), -1};
-    const algo::SymbolField record = getSeasonField(symbol, field);
     const auto& entries = record.values;
     const auto after = std::upper_bound(entries.begin(), entries.end(), date,
                                         [](int32_t day, const algo::SymbolFieldValue& entry) { return day < entry.tradeDate; });

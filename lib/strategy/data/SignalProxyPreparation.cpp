@@ -12,6 +12,7 @@
 #include "refdata/MarketSessionManager.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/ConsoleProgress.h"
+#include "strategy/data/FetchTimeoutWarnings.h"
 #include "strategy/data/SignalProxy.h"
 #include "strategy/store/KBarKey.h"
 #include "util/TC_Logger.h"
@@ -23,8 +24,6 @@ namespace {
 
 // Seconds of grace after the latest close during which a start still counts as in trading.
 constexpr int64_t kCloseGraceSeconds = 10;
-constexpr int64_t kReconnectPauseMs = 3000;
-constexpr int32_t kFetchWarningType = 2;
 
 std::string intervalsText(const std::vector<algo::BarInterval>& intervals) {
     std::string text;
@@ -235,36 +234,18 @@ int SignalProxy::fetchUntilSettled(int32_t tradeDate, const std::vector<std::str
 }
 
 bool SignalProxy::warnAfterTimeout(const std::string& message, int32_t timeouts) {
-    const auto config = StaticConfigManager::getInstance();
-    std::shared_ptr<StrategyEngineLink> engine = _owner.getStrategyProxy();
-    if (!engine) {
-        KLOG_ERROR("strategy is already expired");
-        return false;
-    }
-    engine->sendCustomMsg(message, kFetchWarningType);
-    if (config->reconnectEveryTries > 0 && timeouts % config->reconnectEveryTries == 0) {
-        KLOG_ERROR("force reconnect barproxy after times !" << timeouts);
+    FetchTimeoutActions actions;
+    actions.engine = [this] { return _owner.getStrategyProxy(); };
+    actions.forceReconnect = [this] {
         const std::shared_ptr<RemoteEventClient> client = getClient();
-        if (client) {
-            // This close is ours: it must not end a back-test (onClose).
-            _ownReconnect.store(true);
-            client->forceReconnect();
-        }
-        pauseUnlessStopped(kReconnectPauseMs);
-    }
-    if (timeouts > config->fetchDataRetryCount) {
-        engine = _owner.getStrategyProxy();
-        if (!engine) {
-            KLOG_ERROR("strategy is already expired");
-            return false;
-        }
-        const std::string quit = "Repeatedly pull data fails, force quit";
-        engine->sendCustomMsg(quit, kFetchWarningType);
-        std::cout << quit << std::endl;
-        KLOG_ERROR(quit);
-        engine->exitStrategy(-1, false);
-    }
-    return true;
+        if (!client) return;
+        // This close is ours: it must not end a back-test (onClose).
+        _ownReconnect.store(true);
+        client->forceReconnect();
+    };
+    actions.pauseUnlessStopped = [this](int64_t milliseconds) { pauseUnlessStopped(milliseconds); };
+    actions.clientName = "barproxy";
+    return warnAfterFetchTimeout(actions, message, timeouts);
 }
 
 }  // namespace ryn
