@@ -32,8 +32,7 @@ void DataProxy::setRequireFields(const std::vector<std::string>& fields) {
     const int32_t limit = StaticConfigManager::getInstance()->getUserRouter().user.maxFactorCount;
     // Each call is held to the limit on its own, not the accumulated set.
     if (fields.size() > static_cast<std::size_t>(std::max<int32_t>(limit, 0))) {
-        throw StrategyException(getErrMsg(ENO_STRATEGY_FIELDS_EXCEED_LIMIT, 0) + "limit is " + std::to_string(limit),
-                                ENO_STRATEGY_FIELDS_EXCEED_LIMIT);
+        throw StrategyException(getErrMsg(ENO_STRATEGY_FIELDS_EXCEED_LIMIT, 0) + "limit is " + std::to_string(limit));
     }
     _requireAllFields.insert(fields.begin(), fields.end());
     KLOG_INFO("require all fields :" << joined(_requireAllFields));

@@ -1,0 +1,168 @@
+// Day-by-day field preparation of the data-host client against the stand-in data host: the first
+// pass over the days the required bars reach back to, the one-day later passes, the trade date
+// itself in a back-test, not-ready answers asked again, time-outs with their warnings, one forced
+// reconnect per five that ends nothing, the exit request past the retry count, other failures
+// skipping the field, fields without definition or of another kind, and stop during a pause.
+//
+// The first pass happens once per process: the test that watches it comes first.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "records/algo/DailyFieldReq.h"
+#include "support/DataProxyFieldsFixture.h"
+
+namespace kolvex3test {
+namespace {
+
+constexpr int32_t kDay = 20190102;
+const std::vector<std::string> kPool = {"600000.CS", "000001.CS"};
+
+class DataProxyFieldPreparation : public DataProxyFieldsFixture {
+protected:
+    void SetUp() override {
+        DataProxyFieldsFixture::SetUp();
+        _owner.setDataInterfaceMode(false);
+        _owner.setPoolSymbols(kPool);
+        _owner.setPrepareCount(3);
+    }
+
+    // The (trade date, field) of every daily-field request so far.
+    std::set<std::pair<int32_t, std::string>> askedDaily() {
+        std::set<std::pair<int32_t, std::string>> asked;
+        for (const ryn::EventPtr& request : _peer.requests(DataHostPeer::DAILY_FIELD_REQ)) {
+            const auto& fieldRequest = request->getObject<algo::DailyFieldReq>();
+            asked.emplace(fieldRequest.tradeDate, fieldRequest.field);
+        }
+        return asked;
+    }
+
+    std::set<int32_t> askedDays(int32_t requestId) {
+        std::set<int32_t> days;
+        for (const ryn::EventPtr& request : _peer.requests(requestId)) {
+            days.insert(request->getObject<algo::DailyFieldReq>().tradeDate);
+        }
+        return days;
+    }
+
+    std::set<std::string> stored(const std::string& field, int32_t day) {
+        std::set<std::string> symbols;
+        _proxy->getDataHelper().getDailyFieldSymbolInLocal(day, field, symbols);
+        return symbols;
+    }
+};
+
+TEST_F(DataProxyFieldPreparation, FirstPassCoversTheRequiredDaysThenOneDayAtATime) {
+    _proxy->prepareHistoryDailyFieldData(20190103);
+    // Three trading days before 2019-01-03 (2019-01-01 is a holiday), not the date itself.
+    const std::set<int32_t> firstDays = {20181228, 20181231, 20190102};
+    EXPECT_EQ(askedDays(DataHostPeer::DAILY_FIELD_REQ), firstDays);
+    EXPECT_EQ(askedDays(DataHostPeer::DAILY_TABLE_FIELD_REQ), firstDays);
+    EXPECT_EQ(askedDaily().size(), 6u);  // pe and turnover_rate each day
+    EXPECT_EQ(stored("pe", 20181228), (std::set<std::string>{"000001.CS", "600000.CS"}));
+    EXPECT_EQ(_proxy->getLastPrepareFieldDate(), 20190102);
+
+    _proxy->prepareHistoryDailyFieldData(20190104);  // the later pass: the day before only
+    EXPECT_EQ(*askedDays(DataHostPeer::DAILY_FIELD_REQ).rbegin(), 20190103);
+    EXPECT_EQ(askedDaily().size(), 8u);
+    EXPECT_EQ(_proxy->getLastPrepareFieldDate(), 20190103);
+
+    const int32_t requests = _peer.requestCount(DataHostPeer::DAILY_FIELD_REQ);
+    _proxy->prepareHistoryDailyFieldData(20190103);  // not after the last prepared date
+    EXPECT_EQ(_peer.requestCount(DataHostPeer::DAILY_FIELD_REQ), requests);
+}
+
+TEST_F(DataProxyFieldPreparation, BackTestPreparesTheTradeDateToo) {
+    setBackTest(true);
+    _proxy->prepareHistoryDailyFieldData(20190103);
+    EXPECT_EQ(*askedDays(DataHostPeer::DAILY_FIELD_REQ).rbegin(), 20190103);
+    EXPECT_EQ(_proxy->getLastPrepareFieldDate(), 20190103);
+}
+
+TEST_F(DataProxyFieldPreparation, WithoutDailyFieldsTheDateCountsAsPrepared) {
+    ryn::DataProxy bare(_owner);
+    bare.prepareHistoryDailyFieldData(20190103);
+    EXPECT_EQ(bare.getLastPrepareFieldDate(), 20190103);
+    EXPECT_EQ(_peer.requestCount(DataHostPeer::DAILY_FIELD_REQ), 0);
+}
+
+TEST_F(DataProxyFieldPreparation, NotReadyIsAskedAgainUntilReady) {
+    setTimeOut(100);
+    const auto engine = attachEngine();
+    _peer.queueResultCodes(DataHostPeer::DAILY_FIELD_REQ, {8, 8});
+    EXPECT_EQ(_proxy->prepareTradeDateFieldData(kDay, {"pe"}, kPool), 0);
+    EXPECT_EQ(_peer.requestCount(DataHostPeer::DAILY_FIELD_REQ), 3);
+    EXPECT_EQ(stored("pe", kDay), (std::set<std::string>{"000001.CS", "600000.CS"}));
+    EXPECT_TRUE(engine->messages().empty());  // no time-out was counted
+}
+
+TEST_F(DataProxyFieldPreparation, OtherFailuresSkipTheFieldForThatDay) {
+    _peer.queueResultCodes(DataHostPeer::DAILY_FIELD_REQ, {3});
+    EXPECT_EQ(_proxy->prepareTradeDateFieldData(kDay, {"pe", "turnover_rate"}, kPool), 0);
+    EXPECT_EQ(_peer.requestCount(DataHostPeer::DAILY_FIELD_REQ), 2);
+    EXPECT_TRUE(stored("pe", kDay).empty());
+    EXPECT_EQ(stored("turnover_rate", kDay).size(), 2u);
+}
+
+TEST_F(DataProxyFieldPreparation, FieldWithoutDefinitionEndsTheDayAndOtherKindsAreSkipped) {
+    // 601360.CS is asked for without any check of the field, so the missing definition shows.
+    EXPECT_EQ(_proxy->prepareTradeDateFieldData(kDay, {"ghost", "pe"}, {"601360.CS"}), 9);
+    EXPECT_EQ(_peer.requestCount(DataHostPeer::DAILY_FIELD_REQ), 0);
+    // A season field is no daily field: reported and skipped; the next field goes on.
+    EXPECT_EQ(_proxy->prepareTradeDateFieldData(kDay, {"net_profit", "pe"}, kPool), 0);
+    EXPECT_EQ(askedDaily(), (std::set<std::pair<int32_t, std::string>>{{kDay, "pe"}}));
+}
+
+TEST_F(DataProxyFieldPreparation, TimeOutsWarnReconnectWithoutEndingTheRunAndThenAskForTheExit) {
+    setBackTest(true);
+    setTimeOut(100);
+    ryn::StaticConfigManager::getInstance()->fetchDataRetryCount = 6;
+    const auto engine = attachEngine();
+    _peer.setKnob(DataHostPeer::DAILY_FIELD_REQ, DataHostPeer::Knob::silence());
+    auto preparation =
+        std::async(std::launch::async, [&] { return _proxy->prepareTradeDateFieldData(kDay, {"pe"}, kPool); });
+    // The seventh time-out is past the retry count; the fifth forced one reconnect first.
+    ASSERT_TRUE(engine->waitForExit(std::chrono::seconds(60)));
+    EXPECT_EQ(_peer.events().transport().acceptedCount(), 2);
+    _proxy->stop();
+    ASSERT_EQ(preparation.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(preparation.get(), 0);
+
+    const auto messages = engine->messages();
+    ASSERT_GE(messages.size(), 8u);
+    for (std::size_t index = 0; index < 7; ++index) {
+        EXPECT_EQ(messages[index].first.rfind("Get field timeout!", 0), 0u) << index;
+        EXPECT_EQ(messages[index].second, 2);
+    }
+    EXPECT_EQ(messages[0].first,
+              "Get field timeout!You can wait for moment or kill the strategy and try later!"
+              "ret=9999tradedate=20190102,field=pe,require size=2,elapse [0] seconds!");
+    EXPECT_EQ(messages[7], std::make_pair(std::string("Repeatedly pull data fails, force quit"), 2));
+    // Every exit request is the retry rule's (-1, queued): the forced reconnect's close asked for none.
+    int32_t quits = 0;
+    for (const auto& message : messages) quits += message.first == "Repeatedly pull data fails, force quit" ? 1 : 0;
+    const auto exits = engine->exits();
+    EXPECT_EQ(static_cast<int32_t>(exits.size()), quits);
+    for (const auto& exit : exits) EXPECT_EQ(exit, std::make_pair(-1, false));
+}
+
+TEST_F(DataProxyFieldPreparation, StopEndsAPauseLongBeforeItWouldEnd) {
+    setTimeOut(60000);  // the pause after a not-ready answer
+    _peer.queueResultCodes(DataHostPeer::DAILY_FIELD_REQ, {8});
+    auto preparation =
+        std::async(std::launch::async, [&] { return _proxy->prepareTradeDateFieldData(kDay, {"pe"}, kPool); });
+    ASSERT_TRUE(waitUntil([&] { return _peer.requestCount(DataHostPeer::DAILY_FIELD_REQ) == 1; }));
+    _proxy->stop();
+    // Far below the 60 s the pause would last.
+    ASSERT_EQ(preparation.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(preparation.get(), 0);
+    EXPECT_EQ(_peer.requestCount(DataHostPeer::DAILY_FIELD_REQ), 1);
+}
+
+}  // namespace
+}  // namespace kolvex3test
