@@ -273,10 +273,11 @@ private:
     bool warnAfterFieldTimeout(const std::string& message, int32_t timeouts);
     // Sleeps for the time unless stop comes first: false when stopped.
     bool pauseUnlessStopped(int64_t milliseconds);
-    // The daily fields' values at the day for one symbol set into result[day] (throws
-    // "get daily field value fail!" when the store fails).
-    void readDailyFieldsOfDay(const std::string& symbol, const std::vector<std::string>& dailyFields, int32_t day,
-                              DateFieldValues& result);
+    // One symbol's daily field values at each of the days (ascending) set into result[day], NaN
+    // where nothing is stored; one store read per field covers all the days. Throws "get daily
+    // field value fail!" when the store fails.
+    void readDailyFieldsOfDays(const std::string& symbol, const std::vector<std::string>& dailyFields,
+                               const std::vector<int32_t>& days, DateFieldValues& result);
     // Fetches, for each date, what the store lacks of the field (data interface only).
     void fetchMissingForQuery(const std::vector<std::string>& symbols, const std::string& field,
                               const std::vector<int32_t>& tradeDates, bool table);

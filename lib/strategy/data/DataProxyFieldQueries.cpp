@@ -1,6 +1,7 @@
 // Field values for the data interface: daily fields (kind 5) from the local store, every other
 // field as a season value from the season cache. Each query first checks its fields (and, in the
 // data interface, fetches what the store lacks), then reads.
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -56,13 +57,19 @@ std::pair<double, int32_t> seasonReportValue(const algo::SymbolField& record, in
 
 }  // namespace
 
-void DataProxy::readDailyFieldsOfDay(const std::string& symbol, const std::vector<std::string>& dailyFields,
-                                     int32_t day, DateFieldValues& result) {
-    std::vector<DailyFieldRow> rows;
-    const int read = storeLocked([&] { return _dataHelper.getDailyFieldLocal(day, dailyFields, {symbol}, rows); });
-    if (read != 0) throw StrategyException("get daily field value fail!");
-    std::map<std::string, double>& values = result[day];
-    for (const DailyFieldRow& row : rows) values[row.field] = row.value;
+void DataProxy::readDailyFieldsOfDays(const std::string& symbol, const std::vector<std::string>& dailyFields,
+                                      const std::vector<int32_t>& days, DateFieldValues& result) {
+    if (days.empty()) return;
+    for (const std::string& field : dailyFields) {
+        std::map<int32_t, double> stored;
+        const int read = storeLocked(
+            [&] { return _dataHelper.getDailyFieldRangeLocal(field, symbol, days.front(), days.back(), stored); });
+        if (read != 0) throw StrategyException("get daily field value fail!");
+        for (const int32_t day : days) {
+            const auto found = stored.find(day);
+            result[day][field] = found == stored.end() ? std::numeric_limits<double>::quiet_NaN() : found->second;
+        }
+    }
 }
 
 void DataProxy::getFieldsOneDay(const std::vector<std::string>& symbols, const std::vector<std::string>& fields,
@@ -115,7 +122,7 @@ void DataProxy::getFieldsCountDays(const std::string& symbol, const std::vector<
     }
     if (dailyFields.empty()) return;
     checkFields({symbol}, dailyFields, days);
-    for (const int32_t day : days) readDailyFieldsOfDay(symbol, dailyFields, day, result);
+    readDailyFieldsOfDays(symbol, dailyFields, days, result);
 }
 
 void DataProxy::getFieldsRangeDays(const std::string& symbol, const std::vector<std::string>& fields,
@@ -136,13 +143,14 @@ void DataProxy::getFieldsRangeDays(const std::string& symbol, const std::vector<
     seasonRecords.reserve(seasonFields.size());
     for (const std::string& field : seasonFields) seasonRecords.push_back(getSeasonField(symbol, field));
 
-    // The trading days of the range, latest first, as the walk down the calendar meets them.
-    for (auto day = days.rbegin(); day != days.rend() && *day > kBeforeFirstDataDay; ++day) {
+    // No day before the data begins is reported.
+    days.erase(days.begin(), std::upper_bound(days.begin(), days.end(), kBeforeFirstDataDay));
+    for (const int32_t day : days) {
         for (std::size_t index = 0; index < seasonFields.size(); ++index) {
-            result[*day][seasonFields[index]] = seasonValueAt(seasonRecords[index], *day).first;
+            result[day][seasonFields[index]] = seasonValueAt(seasonRecords[index], day).first;
         }
-        if (!dailyFields.empty()) readDailyFieldsOfDay(symbol, dailyFields, *day, result);
     }
+    readDailyFieldsOfDays(symbol, dailyFields, days, result);
 }
 
 void DataProxy::getFieldsOneSeason(const std::vector<std::string>& symbols, const std::vector<std::string>& fields,

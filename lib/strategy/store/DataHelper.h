@@ -87,6 +87,10 @@ public:
     int getDailyFieldValuesLocal(int32_t tradeDate, const std::string& field,
                                  const std::vector<std::string>& symbols,
                                  std::unordered_map<std::string, double>& values);
+    // One symbol's stored values of one field from the start date to the end date (both
+    // included), by date; 204 when the file is missing. One statement for the whole range.
+    int getDailyFieldRangeLocal(const std::string& field, const std::string& symbol, int32_t startDate,
+                                int32_t endDate, std::map<int32_t, double>& values);
     // Adds the symbols that have a row for the field and date; 12 when the file is missing.
     // One query fills the date-symbol cache for two years of dates from the trade date on.
     int getDailyFieldSymbolInLocal(int32_t tradeDate, const std::string& field,

@@ -78,6 +78,31 @@ int DataHelper::getDailyFieldLocal(int32_t tradeDate, const std::vector<std::str
     return ENO_SUCC;
 }
 
+int DataHelper::getDailyFieldRangeLocal(const std::string& field, const std::string& symbol, int32_t startDate,
+                                        int32_t endDate, std::map<int32_t, double>& values) {
+    std::string path;
+    const int checked = checkedDailyFile(field, path);
+    if (checked != ENO_SUCC) return checked;
+    sqlite3* connection = getDailyFieldDBHandle(path, true);
+    if (connection == nullptr) return ENO_KBAR_SQLITE_OPEN_FAIL;
+
+    SqliteStatement statement;
+    int rc = SqliteHandle::prepare(connection, "SELECT date, value FROM t_FACTOR WHERE symbol=? and date>=? and date<=?",
+                                   statement);
+    // A file without its table yet simply yields no rows.
+    if (SqliteHandle::isMissingTable(rc)) return ENO_SUCC;
+    if (rc == SQLITE_OK) {
+        SqliteHandle::bindText(statement.get(), 1, symbol);
+        sqlite3_bind_int(statement.get(), 2, startDate);
+        sqlite3_bind_int(statement.get(), 3, endDate);
+        rc = SqliteHandle::stepRows(statement.get(), [&values](sqlite3_stmt* row) {
+            values[sqlite3_column_int(row, 0)] = parseFieldValue(SqliteHandle::columnText(row, 1));
+        });
+    }
+    if (rc != SQLITE_DONE) return SqliteHandle::readFailed(connection, rc, path);
+    return ENO_SUCC;
+}
+
 int DataHelper::getDailyFieldSymbolInLocal(int32_t tradeDate, const std::string& field,
                                            std::set<std::string>& symbols) {
     const auto start = std::chrono::steady_clock::now();
