@@ -1,7 +1,9 @@
 // Throughput of the I/O core over loopback: frames of 64 B, 1 KB, 64 KB and 1 MB sent through
 // TC_SocketAsync connections (1 and 4) to an echo server and received back whole. The same frames
-// written by a bare epoll client directly on sockets (one send call per frame, as the core makes)
-// are the baseline; the ratio of the two is printed when the binary ends.
+// written by a bare epoll client directly on sockets are the baselines: one send call per frame
+// (what an application writing message by message gets), and the whole round in as few send
+// calls as the socket takes (the floor for any client). The ratios of the core to both are
+// printed when the binary ends.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -164,6 +166,7 @@ std::size_t framesPerRound(std::size_t frameSize) {
 struct Throughput {
     double async = 0;
     double bare = 0;
+    double bareGathered = 0;
 };
 std::mutex throughputMutex;
 std::map<std::pair<int64_t, int64_t>, Throughput>& throughputs() {
@@ -171,22 +174,25 @@ std::map<std::pair<int64_t, int64_t>, Throughput>& throughputs() {
     return *table;
 }
 
-void record(benchmark::State& state, int64_t bytes, double seconds, bool async) {
+enum class Client { core, bare, bareGathered };
+
+void record(benchmark::State& state, int64_t bytes, double seconds, Client client) {
     state.SetBytesProcessed(bytes);
     std::lock_guard<std::mutex> lock(throughputMutex);
     Throughput& entry = throughputs()[{state.range(0), state.range(1)}];
-    (async ? entry.async : entry.bare) = static_cast<double>(bytes) / seconds;
+    double& slot = client == Client::core ? entry.async : client == Client::bare ? entry.bare : entry.bareGathered;
+    slot = static_cast<double>(bytes) / seconds;
 }
 
-// Counts echoed frames of all connections and wakes the benchmark when a round is back.
+// Counts echoed frames of all connections and wakes the benchmark when a round is back (only
+// then, so that the count costs no wake-up per frame).
 class CountingCallback : public sdkzif::TC_SocketAsync::RequestCallback {
 public:
-    CountingCallback(std::mutex& mutex, std::condition_variable& done, int64_t& received)
-        : _mutex(mutex), _done(done), _received(received) {}
+    CountingCallback(std::mutex& mutex, std::condition_variable& done, int64_t& received, const int64_t& expected)
+        : _mutex(mutex), _done(done), _received(received), _expected(expected) {}
     void onSucc(const std::string&) override {
         std::lock_guard<std::mutex> lock(_mutex);
-        ++_received;
-        _done.notify_all();
+        if (++_received == _expected) _done.notify_all();
     }
     void onFailed(int32_t code, const std::string& text) override {
         std::fprintf(stderr, "connection failed: %d %s\n", code, text.c_str());
@@ -198,6 +204,7 @@ private:
     std::mutex& _mutex;
     std::condition_variable& _done;
     int64_t& _received;
+    const int64_t& _expected;
 };
 
 void BM_SocketAsyncEcho(benchmark::State& state) {
@@ -210,9 +217,11 @@ void BM_SocketAsyncEcho(benchmark::State& state) {
     std::mutex mutex;
     std::condition_variable done;
     int64_t received = 0;
+    const int64_t expected = static_cast<int64_t>(frames) * connections;
     std::vector<sdkzif::TC_SocketAsyncPtr> sockets;
     for (int64_t i = 0; i < connections; ++i) {
-        sdkzif::TC_SocketAsync::RequestCallbackPtr callback(new CountingCallback(mutex, done, received));
+        sdkzif::TC_SocketAsync::RequestCallbackPtr callback(
+            new CountingCallback(mutex, done, received, expected));
         sockets.push_back(core->createSocketAsync(
             sdkzif::TC_EndPoint("127.0.0.1", echoServer().port()), callback,
             [](sdkzif::TC_NetWorkBuffer& buffer, std::string& out) {
@@ -235,21 +244,21 @@ void BM_SocketAsyncEcho(benchmark::State& state) {
             for (const auto& socket : sockets) socket->send(frame);
         }
         std::unique_lock<std::mutex> lock(mutex);
-        const int64_t expected = static_cast<int64_t>(frames) * connections;
         done.wait(lock, [&] { return received >= expected; });
         bytes += expected * static_cast<int64_t>(frameSize);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * frames) * connections);
-    record(state, bytes, seconds, true);
+    record(state, bytes, seconds, Client::core);
     for (const auto& socket : sockets) core->removeSocketAsync(socket);
 }
 
-// The same frames through plain non-blocking sockets and one epoll loop, one send call per
-// frame: the baseline.
+// The same frames through plain non-blocking sockets and one epoll loop: the baselines. With
+// range(2) 0 each send call writes (the rest of) one frame; with 1 it writes all that is left.
 void BM_BareEpollEcho(benchmark::State& state) {
     const std::size_t frameSize = static_cast<std::size_t>(state.range(0));
     const int64_t connections = state.range(1);
+    const bool gathered = state.range(2) != 0;
     const std::size_t frames = framesPerRound(frameSize);
     std::string round;
     {
@@ -291,10 +300,9 @@ void BM_BareEpollEcho(benchmark::State& state) {
             const int ready = ::epoll_wait(epollFd, events, 16, 1000);
             for (int i = 0; i < ready; ++i) {
                 const std::size_t c = events[i].data.u64;
-                // One send call per frame, as the I/O core makes one per queued item.
                 while ((events[i].events & EPOLLOUT) && sent[c] < round.size()) {
-                    const std::size_t frameRest = frameSize - sent[c] % frameSize;
-                    const ssize_t n = ::send(fds[c], round.data() + sent[c], frameRest, MSG_NOSIGNAL);
+                    const std::size_t rest = gathered ? round.size() - sent[c] : frameSize - sent[c] % frameSize;
+                    const ssize_t n = ::send(fds[c], round.data() + sent[c], rest, MSG_NOSIGNAL);
                     if (n <= 0) break;
                     sent[c] += static_cast<std::size_t>(n);
                 }
@@ -320,7 +328,7 @@ void BM_BareEpollEcho(benchmark::State& state) {
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * frames) * connections);
-    record(state, bytes, seconds, false);
+    record(state, bytes, seconds, gathered ? Client::bareGathered : Client::bare);
     for (int fd : fds) ::close(fd);
     ::close(epollFd);
 }
@@ -334,17 +342,35 @@ void frameSizesAndConnections(benchmark::internal::Benchmark* benchmark) {
     benchmark->ArgNames({"frame", "connections"})->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
 }
 
-// Printed when the binary ends: the I/O core's throughput as a share of the bare echo's.
+void frameSizesConnectionsAndWrites(benchmark::internal::Benchmark* benchmark) {
+    for (int64_t gathered : {0, 1}) {
+        for (int64_t connections : {1, 4}) {
+            for (int64_t frameSize : {64, 1024, 64 * 1024, 1024 * 1024}) {
+                benchmark->Args({frameSize, connections, gathered});
+            }
+        }
+    }
+    benchmark->ArgNames({"frame", "connections", "gathered"})
+        ->UseRealTime()
+        ->MinTime(2.0)
+        ->Unit(benchmark::kMillisecond);
+}
+
+double ratio(double part, double whole) { return whole > 0 ? part / whole : 0.0; }
+
+// Printed when the binary ends: the I/O core's throughput as a share of each bare echo's.
 struct RatioReport {
     ~RatioReport() {
         std::lock_guard<std::mutex> lock(throughputMutex);
         if (throughputs().empty()) return;
-        std::printf("\n%-10s %-12s %14s %14s %8s\n", "frame", "connections", "core MB/s", "bare MB/s", "ratio");
+        std::printf("\n%-8s %-12s %10s %16s %19s %10s %13s\n", "frame", "connections", "core MB/s",
+                    "bare/frame MB/s", "bare/gathered MB/s", "vs frame", "vs gathered");
         for (const auto& entry : throughputs()) {
             const Throughput& t = entry.second;
-            std::printf("%-10lld %-12lld %14.1f %14.1f %8.2f\n", static_cast<long long>(entry.first.first),
-                        static_cast<long long>(entry.first.second), t.async / 1e6, t.bare / 1e6,
-                        t.bare > 0 ? t.async / t.bare : 0.0);
+            std::printf("%-8lld %-12lld %10.1f %16.1f %19.1f %10.2f %13.2f\n",
+                        static_cast<long long>(entry.first.first), static_cast<long long>(entry.first.second),
+                        t.async / 1e6, t.bare / 1e6, t.bareGathered / 1e6, ratio(t.async, t.bare),
+                        ratio(t.async, t.bareGathered));
         }
     }
 } ratioReport;
@@ -352,4 +378,4 @@ struct RatioReport {
 }  // namespace
 
 BENCHMARK(BM_SocketAsyncEcho)->Apply(frameSizesAndConnections);
-BENCHMARK(BM_BareEpollEcho)->Apply(frameSizesAndConnections);
+BENCHMARK(BM_BareEpollEcho)->Apply(frameSizesConnectionsAndWrites);

@@ -91,6 +91,10 @@ int32_t TC_Socket::send(const void* data, int32_t length, int32_t flags) {
     return platform::sendBytes(fd_, data, length, flags);
 }
 
+int32_t TC_Socket::sendGathered(const iovec* pieces, int32_t count) {
+    return platform::sendGathered(fd_, pieces, count);
+}
+
 int32_t TC_Socket::getSockOpt(int32_t option, void* value, int32_t& length, int32_t level) const {
     return platform::getOption(fd_, level, option, value, length);
 }

@@ -5,6 +5,7 @@
 // result back unchanged (-1 with the reason in the thread's last socket error).
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <cstdint>
 #include <string>
@@ -44,6 +45,8 @@ public:
 
     int32_t recv(void* buffer, int32_t length, int32_t flags = 0);
     int32_t send(const void* data, int32_t length, int32_t flags = 0);
+    // One send of several pieces in order (see platform::sendGathered).
+    int32_t sendGathered(const iovec* pieces, int32_t count);
     int32_t getSockOpt(int32_t option, void* value, int32_t& length,
                        int32_t level = SOL_SOCKET) const;
 

@@ -2,6 +2,7 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <limits>
 #include <utility>
@@ -18,7 +19,6 @@ namespace {
 // No connect has been asked for by send yet: the first send on a closed connection connects.
 constexpr int64_t NO_CONNECT_REQUEST_YET = std::numeric_limits<int64_t>::min();
 constexpr uint32_t INPUT_AND_OUTPUT = POLLER_IN | POLLER_OUT;
-constexpr std::size_t CURRENT_ITEM_RESERVE = 1024;
 
 }  // namespace
 
@@ -30,7 +30,6 @@ TC_SocketAsync::TC_SocketAsync(TC_SocketAsyncCore* core, const TC_EndPoint& endp
       _parser(std::move(parser)),
       _id(id),
       _lastConnectRequestMs(NO_CONNECT_REQUEST_YET) {
-    _currentItem.data.reserve(CURRENT_ITEM_RESERVE);
     _core->start();
 }
 
@@ -117,9 +116,9 @@ void TC_SocketAsync::closeAfterFailedSetUp(const std::string& reason) {
     KLOG_ERROR("connection " << _id << " cannot set up its socket: " << reason);
     _socket.close();
     _receiveBuffer.clearChunks();
-    _currentItem = SendItem{};
+    const std::size_t unsent = dropSendingItems();
     _state.store(STATE_CLOSED);
-    dropSendQueue("socket set-up failed");
+    dropSendQueue("socket set-up failed", unsent);
     _core->getConnection()->addReconnect(TC_SocketAsyncPtr(this));
 }
 
@@ -220,23 +219,17 @@ void TC_SocketAsync::doSend() {
         return;
     }
     for (;;) {
-        if (_currentItem.offset == static_cast<uint32_t>(_currentItem.data.size()) && !popSendItem()) {
+        if (!popSendItem()) {
             return;
         }
-        const int32_t sent = _socket.send(_currentItem.data.data() + _currentItem.offset,
-                                          static_cast<int32_t>(_currentItem.data.size() - _currentItem.offset), 0);
+        const int32_t sent = writeSendingItems();
         const bool sendFailed = sent < 0 && !TC_Socket::isWouldBlock();
         if (sent > 0) {
-            _currentItem.offset += static_cast<uint32_t>(sent);
+            consumeSentBytes(static_cast<std::size_t>(sent));
         } else if (sent < 0 && !sendFailed) {
             watchForOutput();  // the next writable moment continues the queue
         }
-        std::size_t queued = 0;
-        {
-            std::lock_guard<std::mutex> lock(_sendQueueMutex);
-            queued = _sendQueue.size();
-        }
-        if (queued > SEND_QUEUE_LIMIT) {
+        if (queuedCount() > SEND_QUEUE_LIMIT) {
             dropSendQueue("send queue over its limit");
             return;
         }
@@ -248,6 +241,52 @@ void TC_SocketAsync::doSend() {
             return;
         }
     }
+}
+
+int32_t TC_SocketAsync::writeSendingItems() {
+    iovec pieces[MAX_GATHERED_ITEMS];
+    int32_t count = 0;
+    for (const SendItem& item : _sendingItems) {
+        if (count == static_cast<int32_t>(MAX_GATHERED_ITEMS)) {
+            break;
+        }
+        pieces[count].iov_base = const_cast<char*>(item.data.data()) + item.offset;
+        pieces[count].iov_len = item.data.size() - item.offset;
+        ++count;
+    }
+    return _socket.sendGathered(pieces, count);
+}
+
+void TC_SocketAsync::consumeSentBytes(std::size_t sent) {
+    _sendingBytes -= sent;
+    while (sent > 0) {
+        SendItem& front = _sendingItems.front();
+        const std::size_t rest = front.data.size() - front.offset;
+        if (sent < rest) {
+            front.offset += static_cast<uint32_t>(sent);
+            return;
+        }
+        sent -= rest;
+        _sendingItems.pop_front();
+    }
+}
+
+std::size_t TC_SocketAsync::dropSendingItems() {
+    if (!_sendingItems.empty() && _sendingItems.front().offset > 0) {
+        const SendItem& cut = _sendingItems.front();
+        KLOG_WARN("connection " << _id << " dropped a send cut short by the close after " << cut.offset << " of "
+                                << cut.data.size() << " bytes");
+        _sendingItems.pop_front();
+    }
+    const std::size_t unsent = _sendingItems.size();
+    _sendingItems.clear();
+    _sendingBytes = 0;
+    return unsent;
+}
+
+std::size_t TC_SocketAsync::queuedCount() {
+    std::lock_guard<std::mutex> lock(_sendQueueMutex);
+    return _sendQueue.size();
 }
 
 bool TC_SocketAsync::completeConnect() {
@@ -267,12 +306,13 @@ void TC_SocketAsync::watchForOutput() {
 
 bool TC_SocketAsync::popSendItem() {
     std::lock_guard<std::mutex> lock(_sendQueueMutex);
-    if (_sendQueue.empty()) {
-        return false;
+    while (!_sendQueue.empty() && _sendingItems.size() < MAX_GATHERED_ITEMS &&
+           _sendingBytes < MAX_GATHERED_BYTES) {
+        _sendingBytes += _sendQueue.front().data.size();
+        _sendingItems.push_back(std::move(_sendQueue.front()));
+        _sendQueue.pop_front();
     }
-    _currentItem = std::move(_sendQueue.front());
-    _sendQueue.pop_front();
-    return true;
+    return !_sendingItems.empty();
 }
 
 std::size_t TC_SocketAsync::clearSendQueue() {
@@ -284,8 +324,8 @@ std::size_t TC_SocketAsync::clearSendQueue() {
     return dropped.size();
 }
 
-void TC_SocketAsync::dropSendQueue(const char* why) {
-    const std::size_t dropped = clearSendQueue();
+void TC_SocketAsync::dropSendQueue(const char* why, std::size_t alsoDropped) {
+    const std::size_t dropped = clearSendQueue() + alsoDropped;
     if (dropped > 0) {
         KLOG_WARN("connection " << _id << " " << getHost() << ":" << getPort() << " dropped " << dropped
                                 << " queued sends: " << why);
@@ -300,16 +340,11 @@ void TC_SocketAsync::doClose() {
     _core->closeConnection(self);
     _socket.close();
     _receiveBuffer.clearChunks();
-    if (_currentItem.offset < _currentItem.data.size()) {
-        KLOG_WARN("connection " << _id << " dropped a send cut short by the close after " << _currentItem.offset
-                                << " of " << _currentItem.data.size() << " bytes");
-    }
-    _currentItem.data.clear();
-    _currentItem.offset = 0;
+    const std::size_t unsent = dropSendingItems();
     // A closed connection waits for the reconnect sweep, and what it had queued is dropped: a
     // reconnect starts a fresh conversation (the owner re-sends its subscriptions).
     _core->getConnection()->addReconnect(self);
-    dropSendQueue("connection closed");
+    dropSendQueue("connection closed", unsent);
     if (_callback) {
         _callback->onClose();
     }

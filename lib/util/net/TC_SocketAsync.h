@@ -61,6 +61,10 @@ public:
     // Receive calls of one readable event before other connections get their turn.
     static constexpr int64_t MAX_READS_PER_EVENT = 50;
     static constexpr std::size_t RECEIVE_SLICE_SIZE = 8192;
+    // Most queued items, and about the most bytes, that one gathered write hands the system;
+    // an item larger than the byte bound still goes out whole.
+    static constexpr std::size_t MAX_GATHERED_ITEMS = 64;
+    static constexpr std::size_t MAX_GATHERED_BYTES = 256 * 1024;
 
     // Made by TC_SocketAsyncCore::createSocketAsync, which assigns the id; starts the core.
     TC_SocketAsync(TC_SocketAsyncCore* core, const TC_EndPoint& endpoint, const RequestCallbackPtr& callback,
@@ -97,7 +101,8 @@ public:
     // The poller's user word of this connection: the connection tag and the id.
     uint64_t getUserWord() const;
 
-    // Moves the queue's front item into the current send item; false when the queue is empty.
+    // Moves items from the front of the send queue to the items being written, up to the
+    // gathering bounds; false when there is nothing to write.
     bool popSendItem();
     // Empties the send queue; returns how many items were dropped.
     std::size_t clearSendQueue();
@@ -119,14 +124,28 @@ private:
     bool completeConnect();
     // Asks the poller to report the next writable moment (and pending input) again.
     void watchForOutput();
-    // Empties the send queue, with a WARN line giving the count when anything was dropped.
-    void dropSendQueue(const char* why);
+    // Writes the unsent bytes of the items being written with one gathered send call; the
+    // system's result (bytes sent, or -1).
+    int32_t writeSendingItems();
+    // Drops the `sent` bytes just written from the front of the items being written.
+    void consumeSentBytes(std::size_t sent);
+    // Empties the items being written (on a close): a WARN line tells of one cut short; the
+    // number of items not yet begun is returned.
+    std::size_t dropSendingItems();
+    std::size_t queuedCount();
+    // Empties the send queue, with a WARN line giving the count when anything was dropped,
+    // counting `alsoDropped` items dropped beside the queue.
+    void dropSendQueue(const char* why, std::size_t alsoDropped = 0);
 
     TC_SocketAsyncCore* _core;
     std::mutex _sendQueueMutex;
     std::deque<SendItem> _sendQueue;
     TC_NetWorkBuffer _receiveBuffer;
-    SendItem _currentItem;
+    // Items taken off the send queue and being written, oldest first; only the front one may be
+    // partly sent. Gathering them into one send call keeps the bytes on the wire in queue order
+    // while making one system call per batch instead of one per item. I/O thread only.
+    std::deque<SendItem> _sendingItems;
+    std::size_t _sendingBytes = 0;  // unsent bytes of _sendingItems
     const TC_EndPoint _endpoint;
     const RequestCallbackPtr _callback;
     const ProtocolParser _parser;

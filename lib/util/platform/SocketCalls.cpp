@@ -56,6 +56,18 @@ int32_t sendBytes(int32_t fd, const void* data, int32_t length, int32_t flags) {
     return static_cast<int32_t>(recorded(sent));
 }
 
+int32_t sendGathered(int32_t fd, const iovec* pieces, int32_t count) {
+    if (count < 0) return invalidLength();
+    msghdr message{};
+    message.msg_iov = const_cast<iovec*>(pieces);
+    message.msg_iovlen = static_cast<size_t>(count);
+    ssize_t sent;
+    do {
+        sent = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return static_cast<int32_t>(recorded(sent));
+}
+
 int32_t getOption(int32_t fd, int32_t level, int32_t option, void* value, int32_t& length) {
     if (length < 0) return invalidLength();
     socklen_t size = static_cast<socklen_t>(length);

@@ -3,6 +3,7 @@
 // socket error (0 on success, errno on failure; see SocketLastError.h). Results follow the
 // Winsock convention the callers were written for: -1 on failure.
 #include <netinet/in.h>
+#include <sys/uio.h>
 
 #include <cstdint>
 
@@ -23,6 +24,10 @@ int32_t receiveBytes(int32_t fd, void* buffer, int32_t length, int32_t flags);
 // Bytes sent or -1. Always sent with MSG_NOSIGNAL: a send on a reset connection must report
 // EPIPE instead of killing the process with SIGPIPE. Interrupted calls are retried.
 int32_t sendBytes(int32_t fd, const void* data, int32_t length, int32_t flags);
+
+// One send of `count` pieces, in order, as if they were one block (sendmsg): bytes sent or -1,
+// with MSG_NOSIGNAL and retries as sendBytes. The caller keeps the total below 2 GiB.
+int32_t sendGathered(int32_t fd, const iovec* pieces, int32_t count);
 
 // getsockopt / setsockopt; 0 or -1. `length` is updated by getOption.
 int32_t getOption(int32_t fd, int32_t level, int32_t option, void* value, int32_t& length);

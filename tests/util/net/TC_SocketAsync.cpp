@@ -176,6 +176,29 @@ TEST_F(TC_SocketAsyncTest, FramesArriveWholeWhateverTheirSizeAndSlicing) {
     EXPECT_TRUE(_callback->failures().empty());
 }
 
+TEST_F(TC_SocketAsyncTest, ManyQueuedFramesLeaveInOrderAcrossGatheredAndPartialWrites) {
+    TC_SocketAsyncPtr connection = connectionTo(_peer.port(), _callback);
+    connection->connect();
+    ASSERT_TRUE(_callback->waitForConnected(1, WAIT));
+    // With the peer not reading, the writes fill the socket buffers and stop part-way through
+    // a batch; items larger than one batch's byte bound sit between runs of small ones.
+    _peer.stopReading();
+    std::vector<std::string> bodies;
+    for (std::size_t i = 0; i < 3000; ++i) {
+        const std::size_t size = i % 500 == 499 ? (1u << 20) + 3 : 1 + (i * 37) % 700;
+        std::string body(size, '\0');
+        for (std::size_t j = 0; j < size; ++j) {
+            body[j] = static_cast<char>((i * 7 + j) & 0xFF);
+        }
+        connection->send(LoopbackPeer::frame(body));
+        bodies.push_back(std::move(body));
+    }
+    _peer.resumeReading();
+    ASSERT_TRUE(_peer.waitForFrames(bodies.size(), WAIT));
+    EXPECT_TRUE(_peer.receivedFrames() == bodies);
+    EXPECT_TRUE(_callback->failures().empty()) << codes(_callback->failures());
+}
+
 TEST_F(TC_SocketAsyncTest, SendWhileClosedAsksForAtMostOneConnectPerInterval) {
     core()->setReconnectInterval(60000);  // no sweep during the test
     _peer.refuseConnections();

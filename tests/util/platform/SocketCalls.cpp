@@ -41,4 +41,24 @@ TEST(SocketCalls, SendOnAClosedPeerFailsWithoutSignal) {
     ::close(pair[0]);
 }
 
+TEST(SocketCalls, GatheredSendWritesThePiecesAsOneBlockInOrder) {
+    int32_t pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    char first[] = "head";
+    char second[] = "";
+    char third[] = "-tail";
+    const iovec pieces[] = {{first, 4}, {second, 0}, {third, 5}};
+    EXPECT_EQ(sendGathered(pair[0], pieces, 3), 9);
+    EXPECT_EQ(lastSocketError(), 0);
+    char received[16] = {};
+    EXPECT_EQ(::recv(pair[1], received, sizeof(received), 0), 9);
+    EXPECT_STREQ(received, "head-tail");
+    EXPECT_EQ(sendGathered(pair[0], pieces, -1), -1);
+    EXPECT_EQ(lastSocketError(), EINVAL);
+    ::close(pair[1]);
+    EXPECT_EQ(sendGathered(pair[0], pieces, 3), -1);  // no SIGPIPE either
+    EXPECT_EQ(lastSocketError(), EPIPE);
+    ::close(pair[0]);
+}
+
 }  // namespace
