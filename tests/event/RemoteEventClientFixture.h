@@ -8,7 +8,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -115,11 +114,7 @@ protected:
 
     // Returns once the peer's thread has run every action posted before (server state changes
     // such as refuseConnections take effect on that thread).
-    void settlePeer() {
-        std::promise<void> done;
-        _peer.after(std::chrono::milliseconds(0), [&done] { done.set_value(); });
-        done.get_future().wait();
-    }
+    void settlePeer() { _peer.settle(); }
 
     // Runs on the peer's thread for every frame a client sends.
     void setResponder(Responder responder) {

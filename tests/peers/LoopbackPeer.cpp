@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <future>
 #include <stdexcept>
 #include <string>
 
@@ -124,6 +125,12 @@ void LoopbackPeer::sendBytewise(ClientId client, const std::string& bytes, std::
 void LoopbackPeer::after(std::chrono::milliseconds delay, std::function<void()> action) {
     const auto due = std::chrono::steady_clock::now() + delay;
     post([this, due, action = std::move(action)] { _timedActions.push_back({due, action}); });
+}
+
+void LoopbackPeer::settle() {
+    std::promise<void> done;
+    post([&done] { done.set_value(); });
+    done.get_future().wait();
 }
 
 void LoopbackPeer::closeClient(ClientId client) {

@@ -66,6 +66,9 @@ public:
     void sendBytewise(ClientId client, const std::string& bytes, std::chrono::milliseconds pause);
     // Runs `action` on the peer's thread once `delay` has passed.
     void after(std::chrono::milliseconds delay, std::function<void()> action);
+    // Returns once the peer's thread has run every action posted before the call (server state
+    // changes such as refuseConnections take effect on that thread).
+    void settle();
     // Orderly close: stops sending, reads what the client still sends, closes on its close.
     void closeClient(ClientId client);
     // Abortive close: the client's next operation sees a connection reset.

@@ -79,6 +79,8 @@ public:
     // Closes the connection (with its callbacks) and connects again.
     void reconnect();
     // Queues the bytes and asks the I/O thread to send them, or to connect when not connected.
+    // `atFront` puts them ahead of everything still queued; items the I/O thread has already
+    // taken into a gathered write go out first.
     void send(const std::string& data, bool atFront = false);
     std::string getHost();
     int32_t getPort();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <regex>
 #include <string>
 #include <thread>
@@ -39,6 +41,37 @@ std::size_t droppedSendCount(const std::string& logged) {
 TC_NetWorkBuffer::PACKET_TYPE cutFrame(TC_NetWorkBuffer& buffer, std::string& out) {
     return buffer.parseLengthPrefixedPacket(out, 5, 1048576000);
 }
+
+// A connection callback that holds the I/O thread inside the first packet it is given until the
+// test lets go: while it holds, operations that other threads post wait in the queue.
+class HoldingCallback : public RecordingSocketCallback {
+public:
+    void onSucc(const std::string& packet) override {
+        std::unique_lock<std::mutex> lock(_holdMutex);
+        _holding = true;
+        _holdChanged.notify_all();
+        _holdChanged.wait(lock, [&] { return _released; });
+        lock.unlock();
+        RecordingSocketCallback::onSucc(packet);
+    }
+
+    bool waitUntilHolding(std::chrono::milliseconds timeout) {
+        std::unique_lock<std::mutex> lock(_holdMutex);
+        return _holdChanged.wait_for(lock, timeout, [&] { return _holding; });
+    }
+
+    void release() {
+        std::lock_guard<std::mutex> lock(_holdMutex);
+        _released = true;
+        _holdChanged.notify_all();
+    }
+
+private:
+    std::mutex _holdMutex;
+    std::condition_variable _holdChanged;
+    bool _holding = false;
+    bool _released = false;
+};
 
 class TC_SocketAsyncTest : public ::testing::Test {
 protected:
@@ -75,6 +108,15 @@ protected:
 }  // namespace
 
 TEST_F(TC_SocketAsyncTest, ConnectsSendsAndReceivesInOrder) {
+    // Another connection holds the I/O thread, so that the first sends are all queued before
+    // the connect they ask for is made.
+    LoopbackPeer holdingPeer;
+    sdkzif::TC_AutoPtr<HoldingCallback> holding(new HoldingCallback());
+    connectionTo(holdingPeer.port(), holding)->connect();
+    ASSERT_TRUE(holding->waitForConnected(1, WAIT));
+    holdingPeer.sendFrame(0, "hold");
+    ASSERT_TRUE(holding->waitUntilHolding(WAIT));
+
     TC_SocketAsyncPtr connection = connectionTo(_peer.port(), _callback);
     EXPECT_FALSE(connection->isConnected());
     // Sent before the connect completes: queued, and written right after onConnected, ahead of
@@ -83,6 +125,7 @@ TEST_F(TC_SocketAsyncTest, ConnectsSendsAndReceivesInOrder) {
     connection->send("");  // nothing at all
     connection->send(LoopbackPeer::frame("first"));
     connection->send(LoopbackPeer::frame("second"));
+    holding->release();
     ASSERT_TRUE(_callback->waitForConnected(1, WAIT));
     connection->send(LoopbackPeer::frame("third"));
     ASSERT_TRUE(_peer.waitForFrames(4, WAIT));
@@ -99,7 +142,7 @@ TEST_F(TC_SocketAsyncTest, ConnectsSendsAndReceivesInOrder) {
 
 TEST_F(TC_SocketAsyncTest, RefusedConnectFailsWithCode2AndIsRetried) {
     _peer.refuseConnections();
-    std::this_thread::sleep_for(50ms);
+    _peer.settle();
     TC_SocketAsyncPtr connection = connectionTo(_peer.port(), _callback);
     connection->connect();
     ASSERT_TRUE(_callback->waitForFailures(1, WAIT));
@@ -202,14 +245,20 @@ TEST_F(TC_SocketAsyncTest, ManyQueuedFramesLeaveInOrderAcrossGatheredAndPartialW
 TEST_F(TC_SocketAsyncTest, SendWhileClosedAsksForAtMostOneConnectPerInterval) {
     core()->setReconnectInterval(60000);  // no sweep during the test
     _peer.refuseConnections();
-    std::this_thread::sleep_for(50ms);
+    _peer.settle();
     TC_SocketAsyncPtr connection = connectionTo(_peer.port(), _callback);
     testing::internal::CaptureStdout();
     for (int i = 0; i < 100; ++i) {
         connection->send(LoopbackPeer::frame("waiting"));
     }
     ASSERT_TRUE(_callback->waitForFailures(1, WAIT));
-    std::this_thread::sleep_for(300ms);
+    // Every connect the sends asked for is ahead of this marker's in the I/O thread's queue, and
+    // a refused loopback connect fails as soon as it is made: once the marker is connected, a
+    // second connect asked for by the sends would have failed too.
+    LoopbackPeer markerPeer;
+    sdkzif::TC_AutoPtr<RecordingSocketCallback> markerCallback(new RecordingSocketCallback());
+    connectionTo(markerPeer.port(), markerCallback)->connect();
+    ASSERT_TRUE(markerCallback->waitForConnected(1, WAIT));
     const std::string logged = testing::internal::GetCapturedStdout();
     EXPECT_EQ(1u, _callback->failures().size()) << codes(_callback->failures());
     // The failed connect's close dropped what was queued, and said so. On a slow machine the
