@@ -229,7 +229,8 @@ TEST_F(DataManagerStateTest, StartUpDataStoresAccountsPositionsAndValueRecords) 
     EXPECT_DOUBLE_EQ(manager->getRynStrategyPnL().overallPnL, 12);
 }
 
-// Bars arrive on the I/O thread while the interpreter's thread reads them (run under TSan).
+// Bars arrive on the I/O thread while the interpreter's thread reads them (run under TSan);
+// quotes are stored from a third thread at the same time.
 TEST_F(DataManagerStateTest, BarWriterAndReadersOnTwoThreads) {
     algo::KBar first;
     first.symbol = "S1";
@@ -247,11 +248,20 @@ TEST_F(DataManagerStateTest, BarWriterAndReadersOnTwoThreads) {
         }
         done = true;
     });
+    std::thread quoteWriter([&] {
+        algo::Quote quote;
+        for (int round = 0; round < 2000; ++round) {
+            quote.symbol = "Q" + std::to_string(round % 50);
+            quote.last = round;
+            manager->setQuote(quote);
+        }
+    });
     do {
         const ryn::RynBar bar = manager->getRynBar("S1");
         EXPECT_EQ(bar.symbol, "S1");
     } while (!done);
     writer.join();
+    quoteWriter.join();
     EXPECT_EQ(manager->getRynBar("S49").close, 1999);
 }
 
