@@ -5,48 +5,18 @@
 
 #include <vector>
 
+#include "QuoteBenchData.h"
 #include "event/EventFactory.h"
-#include "records/algo/Quote.h"
 
 namespace {
 
 constexpr int32_t kQuoteEvent = 1504;
 
-algo::Quote sampleQuote() {
-    algo::Quote quote;
-    quote.symbol = "600000.CS";
-    quote.last = 10.23;
-    quote.open = 10.1;
-    quote.high = 10.3;
-    quote.low = 10.05;
-    quote.totalVolume = 123456700;
-    quote.totalTurnover = 1263456789.5;
-    quote.timeStamp = 1704159015042;
-    quote.tradeDate = 20240102;
-    for (int level = 0; level < 5; ++level) {
-        algo::QtyPrice bid;
-        bid.price = 10.22 - 0.01 * level;
-        bid.quantity = 1000 + 100 * level;
-        quote.bids.push_back(bid);
-        algo::QtyPrice ask;
-        ask.price = 10.23 + 0.01 * level;
-        ask.quantity = 900 + 100 * level;
-        quote.asks.push_back(ask);
-    }
-    return quote;
-}
-
 // The body with plain 8-byte doubles (a quote built locally) or, as a peer sends it, with the
 // doubles compressed at two decimal places (the precision a decoded quote would carry).
 std::vector<char> quoteBody(bool compressed) {
     ryn::EventPtr event = ryn::createEvent(kQuoteEvent);
-    algo::Quote quote = sampleQuote();
-    if (compressed) {
-        quote.precision = 2;
-        for (auto& level : quote.bids) level.precision = 2;
-        for (auto& level : quote.asks) level.precision = 2;
-    }
-    event->setObject(quote);
+    event->setObject(kolvex3bench::sampleQuote(compressed ? 2 : 255));
     event->setSendTime(1704159015050);
     return event->encode();
 }
@@ -66,7 +36,7 @@ BENCHMARK(BM_CreateAndDecodeQuoteEvent)->Arg(0)->Arg(1);
 
 void BM_EncodeQuoteEvent(benchmark::State& state) {
     ryn::EventPtr event = ryn::createEvent(kQuoteEvent);
-    event->setObject(sampleQuote());
+    event->setObject(kolvex3bench::sampleQuote(255));
     for (auto _ : state) {
         std::vector<char> body = event->encode();
         benchmark::DoNotOptimize(body.data());

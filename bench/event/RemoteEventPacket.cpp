@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "QuoteBenchData.h"
 #include "event/EventFactory.h"
 #include "event/RemoteAsyncEventBuilder.h"
 #include "events/RegisteredEvents.h"
@@ -19,31 +20,11 @@ constexpr int FRAMES_PER_RUN = 1000;
 using ryn::RemoteAsyncEventBuilder;
 using sdkzif::TC_NetWorkBuffer;
 
-// A quote as the strategy server sends it: prices, volumes, times and five levels of depth.
+// A quote as the strategy server sends it: prices, volumes, times and five levels of depth,
+// compressed at two decimal places.
 std::string quoteFrame() {
     ryn::EventPtr event = ryn::createEvent(QUOTE_EVENT_ID, "StrategyClient", "user");
-    algo::Quote& quote = event->getObject<algo::Quote>();
-    quote.symbol = "600000.CS";
-    quote.last = 10.25;
-    quote.bid = 10.24;
-    quote.ask = 10.26;
-    quote.high = 10.5;
-    quote.low = 10.01;
-    quote.open = 10.1;
-    quote.totalVolume = 123456789.0;
-    quote.totalTurnover = 1265432100.5;
-    quote.timeStamp = 1700000000123;
-    quote.timeExch = 1700000000100;
-    quote.tradeDate = 20231114;
-    for (int level = 0; level < 5; ++level) {
-        algo::QtyPrice bid;
-        bid.quantity = 1000.0 * (level + 1);
-        bid.price = 10.24 - 0.01 * level;
-        quote.bids.push_back(bid);
-        algo::QtyPrice ask = bid;
-        ask.price = 10.26 + 0.01 * level;
-        quote.asks.push_back(ask);
-    }
+    event->setObject(kolvex3bench::sampleQuote(2));
     event->setSendTime(1700000000125);
     return RemoteAsyncEventBuilder::makeBufferFromRemoteEvent(event);
 }

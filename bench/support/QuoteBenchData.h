@@ -1,5 +1,6 @@
 #pragma once
-// A tick quote with five depth levels a side, as the quote benchmarks encode and decode it.
+// A tick quote with five depth levels a side (or as many as asked for), as the quote benchmarks
+// encode, decode and convert it.
 #include <cstdint>
 
 #include "records/algo/Quote.h"
@@ -8,7 +9,7 @@ namespace kolvex3bench {
 
 // Precision 255 gives plain doubles (a quote built locally), 2 compressed numbers at two
 // decimal places (as a peer sends it).
-inline algo::Quote sampleQuote(uint8_t precision) {
+inline algo::Quote sampleQuote(uint8_t precision, int32_t levels = 5) {
     algo::Quote quote;
     quote.precision = precision;
     quote.symbol = "600000.CS";
@@ -30,7 +31,7 @@ inline algo::Quote sampleQuote(uint8_t precision) {
     quote.ceil = 11.25;
     quote.floor = 9.2;
     quote.preClose = 10.2;
-    for (int32_t level = 0; level < 5; ++level) {
+    for (int32_t level = 0; level < levels; ++level) {
         algo::QtyPrice bid;
         bid.precision = precision;
         bid.price = 10.22 - 0.01 * level;

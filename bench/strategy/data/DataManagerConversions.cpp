@@ -9,30 +9,11 @@
 #include <map>
 #include <string>
 
+#include "QuoteBenchData.h"
 #include "TteAllocationCounter.h"
 #include "strategy/data/DataManager.h"
 
 namespace {
-
-algo::Quote sampleQuote() {
-    algo::Quote quote;
-    quote.symbol = "600000.CS";
-    quote.last = 10.23;
-    quote.totalVolume = 123456700;
-    quote.timeStamp = 1704159015042;
-    quote.tradeDate = 20240102;
-    for (int32_t level = 0; level < 10; ++level) {
-        algo::QtyPrice bid;
-        bid.price = 10.22 - 0.01 * level;
-        bid.quantity = 1000 + 100 * level;
-        quote.bids.push_back(bid);
-        algo::QtyPrice ask;
-        ask.price = 10.23 + 0.01 * level;
-        ask.quantity = 900 + 100 * level;
-        quote.asks.push_back(ask);
-    }
-    return quote;
-}
 
 algo::KBar sampleBar() {
     algo::KBar bar;
@@ -64,12 +45,12 @@ void measure(benchmark::State& state, const char* name, Operation operation) {
 }
 
 void BM_QuoteCopy(benchmark::State& state) {
-    const algo::Quote quote = sampleQuote();
+    const algo::Quote quote = kolvex3bench::sampleQuote(255, 10);
     measure(state, "quote copy", [&] { return algo::Quote(quote); });
 }
 
 void BM_ToRynQuote(benchmark::State& state) {
-    const algo::Quote quote = sampleQuote();
+    const algo::Quote quote = kolvex3bench::sampleQuote(255, 10);
     measure(state, "toRynQuote", [&] { return ryn::DataManager::toRynQuote(quote); });
 }
 
