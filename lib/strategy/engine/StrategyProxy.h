@@ -234,7 +234,7 @@ public:
     void setFocusSymbolEnd();
     // 685 -> 686: resolves the symbol pool; 0 or the request's code.
     int32_t setStrategyData(const std::set<std::string>& symbolSets, const std::set<std::string>& symbols,
-                            algo::StrategyDataSetRsp& reply);
+                            algo::StrategyDataSetRsp& reply) override;
     // Group settings of an analyzer; a timeout above two thirds of the match interval raises.
     // Under tick matching nothing is stored.
     void setGroupMode(const std::string& analyzerName, uint32_t timeoutMs, bool groupMode, bool groupOnly);
