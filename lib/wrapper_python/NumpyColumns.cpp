@@ -47,4 +47,10 @@ bp::object textColumn(const std::vector<std::string>& values) {
     return bp::import("numpy").attr("array")(texts);
 }
 
+bp::object repeatedTextColumn(const std::string& value, size_t count) {
+    bp::list single;
+    single.append(textObject(value));
+    return bp::import("numpy").attr("array")(single).attr("repeat")(count);
+}
+
 }  // namespace API2Py

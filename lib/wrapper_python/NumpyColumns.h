@@ -14,5 +14,7 @@ boost::python::numpy::ndarray float64Column(const std::vector<double>& values);
 boost::python::numpy::ndarray boolColumn(const std::vector<bool>& values);
 // A text array made by numpy from a list of str (numpy picks the width).
 boost::python::object textColumn(const std::vector<std::string>& values);
+// `count` copies of one text, in the dtype numpy picks for it.
+boost::python::object repeatedTextColumn(const std::string& value, size_t count);
 
 }  // namespace API2Py

@@ -1,5 +1,6 @@
 #include "wrapper_python/SeriesFieldForms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -46,11 +47,19 @@ bp::dict nestedForm(const std::map<Key, std::map<std::string, double>>& rows, in
     return outer;
 }
 
-// Every field that some row carries, in name order.
+bool sameFieldNames(const std::set<std::string>& names, const std::map<std::string, double>& fields) {
+    return names.size() == fields.size() &&
+           std::equal(names.begin(), names.end(), fields.begin(),
+                      [](const std::string& name, const auto& field) { return name == field.first; });
+}
+
+// Every field that some row carries, in name order. Rows normally carry the same fields, which
+// a walk beside the names confirms without a lookup.
 template <typename Row>
 std::set<std::string> fieldNamesOf(const std::map<Row, std::map<std::string, double>>& rows) {
     std::set<std::string> names;
     for (const auto& row : rows) {
+        if (sameFieldNames(names, row.second)) continue;
         for (const auto& field : row.second) {
             names.insert(field.first);
         }
@@ -78,18 +87,29 @@ bp::object fieldColumn(const std::string& fieldName, const std::vector<double>& 
     return float64Column(values);
 }
 
-// Adds one column per field, padded where a row lacks the field.
+// Adds one column per field, padded where a row lacks the field. Each row is walked once beside
+// the sorted field names (both in name order), so no field is looked up.
 template <typename Row>
 void addFieldColumns(bp::dict& columns, const std::map<Row, std::map<std::string, double>>& rows,
                      FlagRule flagRule) {
-    for (const std::string& fieldName : fieldNamesOf(rows)) {
-        std::vector<double> values;
-        values.reserve(rows.size());
-        for (const auto& row : rows) {
-            const auto found = row.second.find(fieldName);
-            values.push_back(found == row.second.end() ? kMissing : found->second);
+    const std::set<std::string> names = fieldNamesOf(rows);
+    std::vector<std::vector<double>> values(names.size(), std::vector<double>(rows.size(), kMissing));
+    size_t rowIndex = 0;
+    for (const auto& row : rows) {
+        auto name = names.begin();
+        size_t column = 0;
+        for (const auto& field : row.second) {
+            while (*name != field.first) {
+                ++name;
+                ++column;
+            }
+            values[column][rowIndex] = field.second;
         }
-        columns[textObject(fieldName)] = fieldColumn(fieldName, values, flagRule);
+        ++rowIndex;
+    }
+    size_t column = 0;
+    for (const std::string& fieldName : names) {
+        columns[textObject(fieldName)] = fieldColumn(fieldName, values[column++], flagRule);
     }
 }
 
@@ -116,7 +136,7 @@ bp::object severalDaysFieldsToPython(const DateFieldValues& values, const std::s
     for (const auto& row : values) dates.push_back(row.first);
     bp::dict columns;
     columns["tradeDate"] = int32Column(dates);
-    columns["symbol"] = textColumn(std::vector<std::string>(dates.size(), symbol));
+    columns["symbol"] = repeatedTextColumn(symbol, dates.size());
     addFieldColumns(columns, values, &severalDaysColumnFlag);
     return columns;
 }
