@@ -2,6 +2,7 @@
 
 #include "common/DateUtil.h"
 #include "wrapper_python/PyValues.h"
+#include "wrapper_python/RepeatedValues.h"
 
 namespace API2Py {
 namespace {
@@ -44,10 +45,11 @@ const DictKeys& dictKeys() {
     return keys;
 }
 
-// A new dict filled key by key; a failing store releases the partial dict.
+// A new dict filled key by key; a failing store releases the partial dict. It is made with room
+// for its keys, so that filling it never grows its table.
 class DictBuilder {
 public:
-    DictBuilder() : dict_(ownedObject(PyDict_New())) {}
+    explicit DictBuilder(Py_ssize_t keyCount) : dict_(ownedObject(_PyDict_NewPresized(keyCount))) {}
 
     DictBuilder& set(PyObject* key, const bp::object& value) {
         if (PyDict_SetItem(dict_.ptr(), key, value.ptr()) != 0) {
@@ -64,27 +66,37 @@ private:
     bp::object dict_;
 };
 
+constexpr Py_ssize_t BAR_KEY_COUNT = 18;
+constexpr Py_ssize_t QUOTE_KEY_COUNT = 24;
+
+// The slots of a bar's values that repeat from one bar of a series to the next.
+enum BarSlot : size_t {
+    BAR_SYMBOL, BAR_TRADE_DATE, BAR_TIME_SPAN, BAR_HIGH, BAR_LOW, BAR_OPEN, BAR_CLOSE, BAR_VOLUME,
+    BAR_TURNOVER, BAR_TOTAL_VOLUME, BAR_TOTAL_TURNOVER, BAR_PRE_CLOSE, BAR_POSITION, BAR_SETTLE,
+    BAR_PRE_SETTLE, BAR_SLOT_COUNT
+};
+
 // The fields that a RynBar and a KBar share, under the same names.
 template <typename Bar>
-bp::object barDict(const Bar& bar, bool isSuspended) {
+bp::object barDict(const Bar& bar, bool isSuspended, RepeatedValues& values) {
     const DictKeys& keys = dictKeys();
-    return DictBuilder()
-        .set(keys.symbol, textObject(bar.symbol))
-        .integer(keys.tradeDate, bar.tradeDate)
+    return DictBuilder(BAR_KEY_COUNT)
+        .set(keys.symbol, values.text(BAR_SYMBOL, bar.symbol))
+        .set(keys.tradeDate, values.integer(BAR_TRADE_DATE, bar.tradeDate))
         .integer(keys.timeStop, bar.timeStop)
-        .integer(keys.timeSpan, bar.timeSpan)
-        .number(keys.high, bar.high)
-        .number(keys.low, bar.low)
-        .number(keys.open, bar.open)
-        .number(keys.close, bar.close)
-        .number(keys.volume, bar.volume)
-        .number(keys.turnover, bar.turnover)
-        .number(keys.totalVolume, bar.totalVolume)
-        .number(keys.totalTurnover, bar.totalTurnover)
-        .number(keys.preClose, bar.preClose)
-        .number(keys.position, bar.position)
-        .number(keys.settle, bar.settle)
-        .number(keys.preSettle, bar.preSettle)
+        .set(keys.timeSpan, values.integer(BAR_TIME_SPAN, bar.timeSpan))
+        .set(keys.high, values.number(BAR_HIGH, bar.high))
+        .set(keys.low, values.number(BAR_LOW, bar.low))
+        .set(keys.open, values.number(BAR_OPEN, bar.open))
+        .set(keys.close, values.number(BAR_CLOSE, bar.close))
+        .set(keys.volume, values.number(BAR_VOLUME, bar.volume))
+        .set(keys.turnover, values.number(BAR_TURNOVER, bar.turnover))
+        .set(keys.totalVolume, values.number(BAR_TOTAL_VOLUME, bar.totalVolume))
+        .set(keys.totalTurnover, values.number(BAR_TOTAL_TURNOVER, bar.totalTurnover))
+        .set(keys.preClose, values.number(BAR_PRE_CLOSE, bar.preClose))
+        .set(keys.position, values.number(BAR_POSITION, bar.position))
+        .set(keys.settle, values.number(BAR_SETTLE, bar.settle))
+        .set(keys.preSettle, values.number(BAR_PRE_SETTLE, bar.preSettle))
         .set(keys.isSuspended, boolObject(isSuspended))
         .set(keys.timeStr, textObject(ryn::DateUtil::msToStamp(bar.timeStop)))
         .result();
@@ -94,20 +106,27 @@ bp::list levelDicts(const std::vector<algo::QtyPrice>& levels) {
     const DictKeys& keys = dictKeys();
     bp::list list;
     for (const algo::QtyPrice& level : levels) {
-        list.append(DictBuilder().number(keys.quantity, level.quantity).number(keys.price, level.price).result());
+        list.append(DictBuilder(2).number(keys.quantity, level.quantity).number(keys.price, level.price).result());
     }
     return list;
 }
 
 }  // namespace
 
-bp::object barToDict(const ryn::RynBar& bar) { return barDict(bar, bar.isSuspended); }
+bp::object barToDict(const ryn::RynBar& bar) {
+    RepeatedValues values(BAR_SLOT_COUNT);
+    return barDict(bar, bar.isSuspended, values);
+}
 
-bp::object barToDict(const algo::KBar& bar) { return barDict(bar, bar.isSuspended != 0); }
+bp::object barToDict(const algo::KBar& bar) {
+    RepeatedValues values(BAR_SLOT_COUNT);
+    return barDict(bar, bar.isSuspended != 0, values);
+}
 
 void appendBarDicts(bp::list& list, const std::vector<algo::KBar>& bars) {
+    RepeatedValues values(BAR_SLOT_COUNT);
     for (const algo::KBar& bar : bars) {
-        bp::object dict = barToDict(bar);
+        bp::object dict = barDict(bar, bar.isSuspended != 0, values);
         if (PyList_Append(list.ptr(), dict.ptr()) != 0) {
             bp::throw_error_already_set();
         }
@@ -122,7 +141,7 @@ bp::list barsToDictList(const std::vector<algo::KBar>& bars) {
 
 bp::object quoteToDict(const algo::Quote& quote) {
     const DictKeys& keys = dictKeys();
-    return DictBuilder()
+    return DictBuilder(QUOTE_KEY_COUNT)
         .set(keys.symbol, textObject(quote.symbol))
         .number(keys.bid, quote.bid)
         .number(keys.ask, quote.ask)

@@ -3,9 +3,11 @@
 
 #include <boost/python.hpp>
 
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "support/EmbeddedPython.h"
 #include "wrapper_python/PyDictForms.h"
 
 // The embedded interpreter keeps memory until the process ends; that is not a leak of ours.
@@ -84,6 +86,25 @@ TEST(PyDictFormsTest, BarListKeepsTheVectorOrder) {
     ASSERT_EQ(bp::len(list), 2);
     EXPECT_EQ(std::string(bp::extract<std::string>(list[1]["symbol"])), "000001.CS");
     EXPECT_EQ(bp::len(API2Py::barsToDictList({})), 0);
+}
+
+TEST(PyDictFormsTest, EachBarOfASeriesKeepsItsOwnValues) {
+    std::vector<algo::KBar> bars(4, sampleBar());
+    bars[1].close = bars[0].close;  // repeats
+    bars[2].close = 99.5;
+    bars[2].preClose = -0.0;
+    bars[2].tradeDate = 20200103;
+    bars[3].symbol = "000001.CS";
+    bars[3].preClose = 0.0;
+    bars[3].settle = std::numeric_limits<double>::quiet_NaN();
+    kolvex3test::expectPython(API2Py::barsToDictList(bars), R"(
+closes = [bar["close"] for bar in result]
+assert closes[0] == closes[1] != closes[2] == 99.5 and closes[3] == closes[0]
+assert math.copysign(1, result[2]["preClose"]) == -1 and math.copysign(1, result[3]["preClose"]) == 1
+assert [bar["tradeDate"] for bar in result] == [20200102, 20200102, 20200103, 20200102]
+assert [bar["symbol"] for bar in result] == ["600000.CS"] * 3 + ["000001.CS"]
+assert math.isnan(result[3]["settle"]) and not math.isnan(result[2]["settle"])
+)");
 }
 
 TEST(PyDictFormsTest, QuoteDictHasItsTwentyFourKeysAndLevelDicts) {
