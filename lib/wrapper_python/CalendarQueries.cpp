@@ -8,8 +8,8 @@
 #include "refdata/MarketSessionManager.h"
 #include "refdata/RefDataManager.h"
 #include "strategy/data/DataManager.h"
+#include "strategy/data/DataProxy.h"
 #include "wrapper_python/EngineAccess.h"
-#include "wrapper_python/NotBuilt.h"
 #include "wrapper_python/PyArgs.h"
 #include "wrapper_python/PyValues.h"
 
@@ -133,8 +133,24 @@ std::vector<std::string> getAppointedSymbols(const std::string& code, int32_t da
     return ryn::DataManager::getInstance()->getAppointedSymbols(code, date);
 }
 
-bp::object getExchangeRate(ryn::RynExchangeRateType, ryn::RynCurrencyExchange, int32_t, int32_t, bool) {
-    notBuilt("DataApiBase.getExchangeRate");
+// Ascending dates, both ends included: [{"DATE": date, "MED_PRI": rate}, ...] or {date: rate}.
+bp::object getExchangeRate(ryn::RynExchangeRateType rateType, ryn::RynCurrencyExchange pair, int32_t startDate,
+                           int32_t endDate, bool listForm) {
+    const std::map<int32_t, double> rates = ryn::DataManager::getInstance()->getDataProxy().getExchangeRate(
+        startDate, endDate, static_cast<int32_t>(rateType), static_cast<int32_t>(pair));
+    if (!listForm) {
+        bp::dict byDate;
+        for (const auto& [date, rate] : rates) byDate[intObject(date)] = floatObject(rate);
+        return std::move(byDate);
+    }
+    bp::list rows;
+    for (const auto& [date, rate] : rates) {
+        bp::dict row;
+        row["DATE"] = intObject(date);
+        row["MED_PRI"] = floatObject(rate);
+        rows.append(row);
+    }
+    return std::move(rows);
 }
 
 ryn::FieldDataType getFieldDataType(const std::string& fieldName) {

@@ -5,6 +5,7 @@
 #include <boost/python.hpp>
 
 #include "wrapper_python/CtrlCExit.h"
+#include "wrapper_python/DataSessionStart.h"
 
 namespace API2Py {
 namespace {
@@ -16,6 +17,9 @@ std::atomic<bool> engineCreated{false};
 
 void releaseEngineAtExit() {
     disarmCtrlCExit();
+    if (ryn::data::isSessionStarted()) {
+        ryn::data::release();
+    }
     if (!engineCreated.load()) {
         return;
     }

@@ -10,6 +10,7 @@
 #include "common/Clock.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
+#include "strategy/data/DataProxy.h"
 #include "strategy/data/SignalProxy.h"
 #include "strategy/store/KBarKey.h"
 #include "wrapper_python/EngineAccess.h"
@@ -26,6 +27,17 @@ namespace {
 
 // The data manager of the moment, held only for the call.
 std::shared_ptr<ryn::DataManager> dataManager() { return ryn::DataManager::getInstance(); }
+
+// (span, count) of each element: an ETimeSpan value and an int.
+std::vector<std::pair<int32_t, int32_t>> barRequirements(const bp::list& bars) {
+    std::vector<std::pair<int32_t, int32_t>> spans;
+    for (bp::ssize_t index = 0; index < bp::len(bars); ++index) {
+        const bp::object element = bars[index];
+        const ryn::RYN_BAR_TIMESPAN span = bp::extract<ryn::RYN_BAR_TIMESPAN>(element[0]);
+        spans.emplace_back(static_cast<int32_t>(span), bp::extract<int32_t>(element[1])());
+    }
+    return spans;
+}
 
 }  // namespace
 
@@ -139,11 +151,29 @@ void setSymbolPool(const std::string& analyzerName, const bp::list& symbolSets, 
 }
 
 void setRequireBars(int32_t spanSeconds, int32_t count) {
-    dataManager()->getSignalProxy().setRequireBars(spanSeconds, count);
+    dataManager()->setRequireBars(spanSeconds, count);
 }
-void setRequireFields(const bp::list&) { notBuilt("ApiBase.setRequireFieldsCpp"); }
-void setRequireData(const std::string&, const bp::list&, const bp::list&, const bp::list&, const bp::list&) {
-    notBuilt("ApiBase.setRequireDataCpp");
+void setRequireFields(const bp::list& fieldNames) {
+    const std::vector<std::string> fields = textVector(fieldNames);
+    dataManager()->getDataProxy().setRequireFields(fields);
+}
+
+// The analyzer's symbol lists are stored for the pool that is applied after its "onInitialize";
+// the fields and bars are required at once. Every list is converted before anything is stored.
+void setRequireData(const std::string& analyzerName, const bp::list& symbolSets, const bp::list& symbols,
+                    const bp::list& fieldNames, const bp::list& bars) {
+    const std::vector<std::string> sets = textVector(symbolSets);
+    const std::vector<std::string> single = textVector(symbols);
+    const std::vector<std::string> fields = textVector(fieldNames);
+    const std::vector<std::pair<int32_t, int32_t>> spans = barRequirements(bars);
+    const std::shared_ptr<ryn::StaticConfigManager> config = ryn::StaticConfigManager::getInstance();
+    config->setSymbolSets(analyzerName, sets);
+    config->setSymbols(analyzerName, single);
+    const std::shared_ptr<ryn::DataManager> manager = dataManager();
+    manager->getDataProxy().setRequireFields(fields);
+    for (const auto& [span, count] : spans) {
+        manager->setRequireBars(span, count);
+    }
 }
 bool focusOrPositionSymbol(const std::string& analyzerName, const std::string& symbol) {
     const std::shared_ptr<ryn::DataManager> manager = dataManager();

@@ -1,0 +1,111 @@
+"""DataApiBase's stand-alone data session against the test peers, each in a fresh interpreter."""
+import pathlib
+import socket
+import textwrap
+
+import pytest
+
+from peers_program import PEERS_BINARY, PeersProgram, run_python
+
+pytestmark = pytest.mark.skipif(not PEERS_BINARY.exists(), reason="the test peers program is not built")
+
+FIELD_LIMIT = 20  # the login peer's maxFactorCount
+
+
+@pytest.fixture(scope="module")
+def peers(tmp_path_factory):
+    program = PeersProgram(tmp_path_factory.mktemp("peers"))
+    if "login" not in program.ports:
+        program.stop()
+        pytest.skip("the peers program serves no login")
+    yield program
+    program.stop()
+
+
+def unused_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def run_session(tmp_path, peers, body, login_port=None, data_endpoint="", fields=("pe",)):
+    """Runs `body` after a data session started with the peers; prints what the body prints."""
+    script = tmp_path / "session.py"
+    script.write_text(textwrap.dedent("""
+        import sys
+        import kolvex3 as k
+        D = k.DataApiBase
+        def start():
+            D.initialize({directory!r}, "tester", "not-a-real-secret", "127.0.0.1", {port}, {endpoint!r},
+                         [], ["600000.CS", "000001.CS"], {fields!r}, "", False)
+    """).format(directory=str(tmp_path / "data"), port=login_port or int(peers.ports["login"]),
+                endpoint=data_endpoint, fields=list(fields)) + textwrap.dedent(body))
+    return run_python(script)
+
+
+def test_a_session_answers_calendar_reference_and_field_queries(tmp_path, peers):
+    result = run_session(tmp_path, peers, """
+        start()
+        start()  # a second start while the session runs does nothing
+        assert D.isTradingDate(20190103, "CS") and not D.isTradingDate(20190105, "CS")
+        assert D.getPrevTradeDate("CS", 20190104) == 20190103
+        assert D.getRefData("600000.CS").symbol == "600000.CS"
+        assert D.getTradeDayInterval("600000.CS", 20190102, 20190104) == 3
+        assert D.getFieldDataType("pe") == k.EFieldDataType.SERIES
+        nested = D.getFieldsRangeDays("600000.CS", ["pe"], 20190102, 20190104, False)
+        assert sorted(nested) == [20190102, 20190103, 20190104]
+        columns = D.getFieldsRangeDays("600000.CS", ["pe"], 20190102, 20190104, True)
+        assert list(columns)[:2] == ["tradeDate", "symbol"] and len(columns["pe"]) == 3
+        assert columns["tradeDate"].dtype.name == "int32" and columns["pe"].dtype.name == "float64"
+        D.release()
+        D.release()
+        print("ok")
+    """)
+    assert result.returncode == 0, result.stdout + result.stderr
+    assert result.stdout.splitlines()[-1] == "ok"
+    assert list((tmp_path / "data" / "log").glob("algo.strategy_*.log"))
+
+
+def test_a_session_can_start_again_after_a_release(tmp_path, peers):
+    result = run_session(tmp_path, peers, """
+        for attempt in range(2):
+            start()
+            assert D.getRefData("000001.CS").symbol == "000001.CS"
+            D.release()
+        print("ok")
+    """)
+    assert result.returncode == 0, result.stdout + result.stderr
+
+
+def test_a_refused_login_fails_the_start(tmp_path, peers):
+    result = run_session(tmp_path, peers, """
+        try:
+            start()
+        except RuntimeError as error:
+            print("refused:", error)
+    """, login_port=unused_port())
+    assert "refused: login failed!user=tester" in result.stdout, result.stderr
+    assert "not-a-real-secret" not in result.stdout + result.stderr
+
+
+def test_a_data_host_that_cannot_be_reached_fails_the_start(tmp_path, peers):
+    result = run_session(tmp_path, peers, """
+        try:
+            start()
+        except RuntimeError as error:
+            print("failed:", error)
+    """, data_endpoint=f"127.0.0.1:{unused_port()}")
+    line = [line for line in result.stdout.splitlines() if line.startswith("failed:")]
+    assert line and line[0].startswith("failed: init data failed!user=tester|msg="), result.stdout + result.stderr
+    assert " eno=" in line[0]
+
+
+def test_more_fields_than_the_user_may_require(tmp_path, peers):
+    result = run_session(tmp_path, peers, """
+        try:
+            start()
+        except RuntimeError as error:
+            print("failed:", error)
+    """, fields=[f"F{index}" for index in range(FIELD_LIMIT + 1)])
+    assert (f"failed: Strategy require fields exceed limited! eno=343limit is {FIELD_LIMIT}"
+            in result.stdout), result.stdout + result.stderr
