@@ -49,9 +49,10 @@ public:
 private:
     void installScript();
 
-    EventPeer _events;
     mutable std::mutex _mutex;
     algo::UserRouter _router;
+    // Declared last, so destroyed first: its thread runs the script, which uses the members above.
+    EventPeer _events;
 };
 
 }  // namespace kolvex3test

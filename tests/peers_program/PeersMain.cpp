@@ -1,6 +1,7 @@
 // The test peers as one program, for the README's run command, the end-to-end tests and the
-// benchmarks: the strategy server, the data host and the bar host on loopback, all on the shared
-// fixture data set. The ports they listen on are written to the port file, one "name=port" line
+// benchmarks: the login service, the strategy server, the data host and the bar host on loopback,
+// all on the shared fixture data set. The login's router points every node at the other three,
+// so a strategy configured with the login's port alone runs against them. The ports they listen on are written to the port file, one "name=port" line
 // each, once all of them listen; the program runs until SIGINT or SIGTERM.
 //
 //   kolvex3_peers --scenario backtest|live --days N --symbols M --port-file F [--strategy-id ID]
@@ -17,6 +18,7 @@
 #include "peers/BarHostPeer.h"
 #include "peers/DataHostPeer.h"
 #include "peers/FixtureData.h"
+#include "peers/LoginPeer.h"
 #include "peers/StrategyServerPeer.h"
 #include "util/TC_Logger.h"
 
@@ -109,7 +111,10 @@ int main(int argc, char** argv) {
     kolvex3test::StrategyServerPeer strategyServer(scenario);
     kolvex3test::DataHostPeer dataHost(fixture);
     kolvex3test::BarHostPeer barHost;
-    if (!writePortFile(options.portFile, {{"strategy", strategyServer.port()},
+    kolvex3test::LoginPeer login;
+    login.setEndpoints(strategyServer.port(), barHost.port(), dataHost.port());
+    if (!writePortFile(options.portFile, {{"login", login.port()},
+                                          {"strategy", strategyServer.port()},
                                           {"data", dataHost.port()},
                                           {"bar", barHost.port()}})) {
         std::cerr << "cannot write the port file " << options.portFile << std::endl;

@@ -103,6 +103,22 @@ public:
     virtual int32_t onProcessBackTestResult();
     virtual void onBeforeMarketOpen(int32_t tradeDate) = 0;
 
+    // --- Start-up (interpreter's thread) ---
+
+    // The entry with the configuration's JSON text and its directory; an empty text raises
+    // "config is empty!". 0 once the engine is ready for its loop, else the code of the first
+    // step that failed. A start-up that fails or raises terminates what it started.
+    int32_t initByConfig(const std::string& directory, const std::string& configJson);
+    // The entry with a configuration file: 60001 when no regular file is at the path.
+    int32_t init(const std::string& configFile);
+    // The start-up after the configuration is parsed: environment, the strategy's own check,
+    // login, node choice, the strategy-server client, the start-up requests, the heartbeat, the
+    // data preparation and the event registration.
+    int32_t initInternal();
+    // Connects the data services and gets the market data ready, running the strategy's
+    // onInitialize on the way: 0 or the first failing step's code.
+    int32_t prepareData();
+
     // --- Dispatch loop ---
 
     // Runs the loop on the calling thread until the engine is terminated; returns 0. A
@@ -289,6 +305,16 @@ protected:
 
 private:
     static constexpr int32_t START_UP_REQUEST_TIMEOUT_MS = 10000;
+    // Runs a start-up; when it fails or raises, terminates before returning or raising.
+    int32_t startOrStop(const std::function<int32_t()>& startUp);
+    // Configuration set-up, logging, the ex-rights store and the run clock's mode.
+    static void setUpRunEnvironment();
+    // Login, node and address choice, endpoints, the strategy-server client: 0 or the login's code.
+    int32_t loginAndConnect();
+    // Registers the engine with the data manager and connects the data-host client (with the
+    // base data) and the bar-host client: 0, -1 when the data-host client cannot start, or the
+    // base data's code.
+    int32_t connectDataServices();
     // A synchronous request on the strategy-server client; 9998 when there is none.
     int32_t sendRequestSync(const EventPtr& request, int32_t responseId, EventPtr& response);
     // Shows a start-up failure in red on a terminal, followed by an empty line.
@@ -312,6 +338,8 @@ private:
     // Stops the client, the timer, the heartbeat, the data services, the logger and the time
     // provider, in this order.
     void stopServices();
+    // Stops the data manager's bar-host side, then its data-host client.
+    static void stopDataServices();
     std::shared_ptr<RemoteEventClient> strategyClient() const { return _strategyClient; }
 
     sdkzif::TC_SyncQueue<EventPtr> _eventQueue;

@@ -4,6 +4,8 @@
 #include "common/ErrMsg.h"
 #include "common/GlobalEnv.h"
 #include "event/EventFactory.h"
+#include "records/StrategyExitText.h"
+#include "strategy/data/DataManager.h"
 #include "strategy/engine/ManagerThread.h"
 #include "strategy/engine/StrategyProxy.h"
 #include "util/TC_Logger.h"
@@ -42,7 +44,7 @@ void StrategyProxy::exitStrategy(int32_t code, bool immediately) {
 
 void StrategyProxy::processExit(const EventPtr& event) {
     const algo::ExternalStrategyExit exitInfo = event->getObject<algo::ExternalStrategyExit>();
-    KLOG_INFO(event->toString() << "|exitInfo: " << exitInfo);
+    KLOG_INFO(event->toString() << "|exitInfo: " << strategyExitText(exitInfo));
     onStrategyExit(exitInfo);
     if (exitInfo.code != 0) {
         std::cout << "Strategy exit exception !!!code=" << exitInfo.code << "[" << exitInfo.msg << "]" << std::endl;
@@ -74,8 +76,16 @@ void StrategyProxy::stopServices() {
     if (const std::shared_ptr<RemoteEventClient> client = strategyClient()) client->stop();
     EventTimer::stop();
     ManagerThread::getInstance()->terminate();
+    stopDataServices();
     GlobalEnv::getInstance()->stopLog();
     sdkzif::TC_TimeProvider::getInstance()->terminate();
+}
+
+void StrategyProxy::stopDataServices() {
+    // The bar-host side first: its preparation reads what the data-host side provides.
+    const std::shared_ptr<DataManager> dataManager = DataManager::getInstance();
+    dataManager->terminateSignalProxy();
+    dataManager->terminateDataProxy();
 }
 
 }  // namespace ryn

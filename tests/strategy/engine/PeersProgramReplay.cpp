@@ -1,6 +1,7 @@
 // The peers run as one program: started with a scenario, they write their ports to the port
-// file, a back-test replay runs through the engine against the strategy server among them, and
-// the program ends cleanly on SIGTERM.
+// file, a back-test starts through the engine's configuration entry with the login's address
+// alone (the login's router points at the other peers) and replays to its end, and the program
+// ends cleanly on SIGTERM.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "event/EventNames.h"
+#include "peers/FixtureData.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
 #include "support/RecordingStrategy.h"
@@ -28,6 +30,20 @@ using namespace std::chrono_literals;
 
 constexpr auto WAIT = 60s;
 
+// What a strategy sets in its initialisation: the pre-market time, its symbols (the peers'
+// quoted stocks) and the match interval.
+class SampleStrategy : public RecordingStrategy {
+public:
+    void onInitialize() override {
+        RecordingStrategy::onInitialize();
+        const auto config = ryn::StaticConfigManager::getInstance();
+        config->setPreMarketTime("09:00");
+        const std::vector<std::string> stocks = fixture::stockSymbols();
+        config->setSymbols("main", std::vector<std::string>(stocks.begin(), stocks.begin() + 3));
+        config->setMatchInterval(60);
+    }
+};
+
 std::map<std::string, int32_t> readPorts(const std::string& path) {
     std::map<std::string, int32_t> ports;
     std::ifstream in(path);
@@ -38,6 +54,17 @@ std::map<std::string, int32_t> readPorts(const std::string& path) {
     }
     return ports;
 }
+
+// Ends the program when a failed assertion leaves the test early: a program left running keeps
+// the test's output open, and the test runner would wait for it.
+struct ProgramGuard {
+    pid_t pid = 0;
+    ~ProgramGuard() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+};
 
 TEST(PeersProgram, ServesABackTestReplayAndEndsOnSigterm) {
     ryn::initEventNamesAndErrorMessages();
@@ -54,34 +81,33 @@ TEST(PeersProgram, ServesABackTestReplayAndEndsOnSigterm) {
     argv.push_back(nullptr);
     pid_t child = 0;
     ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    ProgramGuard guard{child};
 
     std::map<std::string, int32_t> ports;
     const auto deadline = std::chrono::steady_clock::now() + WAIT;
-    while ((ports = readPorts(portFile)).size() < 3 && std::chrono::steady_clock::now() < deadline) {
+    while ((ports = readPorts(portFile)).size() < 4 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(10ms);
     }
-    ASSERT_EQ(ports.size(), 3u);
-    EXPECT_GT(ports["data"], 0);
-    EXPECT_GT(ports["bar"], 0);
+    ASSERT_EQ(ports.size(), 4u);
+    for (const char* name : {"login", "strategy", "data", "bar"}) EXPECT_GT(ports[name], 0) << name;
 
-    const auto config = ryn::StaticConfigManager::getInstance();
-    config->user = "trader";
-    config->setInstanceId("PROGRAMBI");
-    config->setMatchInterval(60);
-    auto engine = std::make_shared<RecordingStrategy>();
+    auto engine = std::make_shared<SampleStrategy>();
     testing::internal::CaptureStdout();
-    engine->initStrategyNet("trader", "127.0.0.1", ports["strategy"]);
-    EXPECT_EQ(engine->initStrategyInfo(), 0);
-    EXPECT_EQ(engine->prepareEvent(), 0);
+    const std::string config = R"({"instance_id": "PROGRAMBI", "user": "trader", "passwd": "secret",
+        "host": "127.0.0.1", "loglevel": "NONE", "port": )" + std::to_string(ports["login"]) + "}";
+    EXPECT_EQ(engine->initByConfig(scratch.path(), config), 0);
     auto loop = std::async(std::launch::async, [&] { return engine->waitForShutdown(); });
-    ASSERT_EQ(loop.wait_for(WAIT), std::future_status::ready);
+    const bool loopEnded = loop.wait_for(WAIT) == std::future_status::ready;
     const std::string output = testing::internal::GetCapturedStdout();
+    if (!loopEnded) engine->exitStrategy(1, true);
+    ASSERT_TRUE(loopEnded) << output;
     EXPECT_NE(output.find("quoteCount                    24\n"), std::string::npos) << output;
     EXPECT_EQ(engine->calls().back(), "onTerminate");
 
     ASSERT_EQ(::kill(child, SIGTERM), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    guard.pid = 0;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 

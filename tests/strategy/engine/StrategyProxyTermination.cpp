@@ -1,6 +1,5 @@
 // Termination of the engine against a live strategy-server peer: the heartbeat thread of each
 // run, no thread left behind after a run, and termination racing a connection that drops.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +11,7 @@
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/engine/ManagerThread.h"
 #include "support/RecordingStrategy.h"
+#include "support/ThreadCount.h"
 #include "util/TC_Logger.h"
 #include "util/TC_TimeProvider.h"
 
@@ -25,27 +25,7 @@ constexpr auto WAIT = 10s;
 constexpr int32_t ATTACH_EVENT_ID = 7;
 constexpr int32_t HEARTBEAT_INTERVAL_MS = 50;
 
-int32_t threadCount() {
-    int32_t count = 0;
-    if (DIR* tasks = ::opendir("/proc/self/task")) {
-        while (const dirent* entry = ::readdir(tasks)) {
-            if (entry->d_name[0] != '.') ++count;
-        }
-        ::closedir(tasks);
-    }
-    return count;
-}
-
-// The thread count once it has come to `expected`, or after the wait limit: threads that a
-// termination stopped may still be leaving.
-int32_t settledThreadCount(int32_t expected) {
-    const auto deadline = std::chrono::steady_clock::now() + WAIT;
-    for (;;) {
-        const int32_t count = threadCount();
-        if (count == expected || std::chrono::steady_clock::now() > deadline) return count;
-        std::this_thread::sleep_for(5ms);
-    }
-}
+int32_t settledThreadCount(int32_t expected) { return kolvex3test::settledThreadCount(expected, WAIT); }
 
 class StrategyProxyTerminationTest : public ::testing::Test {
 protected:
