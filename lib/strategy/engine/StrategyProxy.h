@@ -213,6 +213,10 @@ public:
     void processQuoteGroupEnd(const EventPtr& event);
     void processQuoteGroupTimer(const EventPtr& event);
     void processLocalTimerEvent(const EventPtr& event);
+    // Handler of 1509: the trade date (and in a back-test the clock) follows every such event;
+    // before the open the focus sets are emptied and, on a match date, the strategy is told
+    // (onBeforeMarketOpen) before the end of its focus list is announced.
+    void processMarketDynmaic(const EventPtr& event);
     // The bar-host client's bar callback (I/O thread): stores the bar, moves the clock and
     // queues bars of the match interval (1516).
     void onNewBar(const algo::KBar& bar);
@@ -330,6 +334,8 @@ private:
     // The group-mode analyzers, copied under the group lock (the bar thread reads them).
     std::vector<GroupMode> groupModeAnalyzers() const;
     void setUpAnalyzerTimers();
+    // The day's start before its open: match dates (live), focus sets, the strategy's choice.
+    void beginTradeDate();
 
     // Steps 2 to 6 of one loop pass: false when the queue woke up empty (the engine ends).
     bool dispatchNextEvent(bool watchQueue);

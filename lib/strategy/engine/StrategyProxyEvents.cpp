@@ -21,7 +21,7 @@ namespace {
 
 constexpr int32_t QUOTE = 1504, FIRST_QUOTE = 1519, BAR = 1516, GROUP_END = 1514;
 constexpr int32_t STRATEGY_INFO = 1503, ACCOUNT = 1505, POSITION = 1506, DYNAMIC_PARAM = 1507;
-constexpr int32_t DYNAMIC_RUN = 1508, ORDER_UPDATE = 1510, DYNAMIC_RUN_EX = 1518;
+constexpr int32_t DYNAMIC_RUN = 1508, MARKET_DYNAMIC = 1509, ORDER_UPDATE = 1510, DYNAMIC_RUN_EX = 1518;
 constexpr int32_t BACK_TEST_RESULT = 2003, BACK_TEST_START_REQ = 2004, BACK_TEST_START_RSP = 2005;
 constexpr size_t RESULT_KEY_WIDTH = 30;
 constexpr size_t RULE_WIDTH = 60;
@@ -69,6 +69,7 @@ int32_t StrategyProxy::prepareEvent() {
         {DYNAMIC_RUN_EX, &StrategyProxy::processStrategyDynamicRunEx},
         {ACCOUNT, &StrategyProxy::processAccount},
         {POSITION, &StrategyProxy::processOverallPosition},
+        {MARKET_DYNAMIC, &StrategyProxy::processMarketDynmaic},
         {ORDER_UPDATE, &StrategyProxy::processOrderStatusUpdate},
     };
     for (const auto& [eventId, handler] : stateHandlers) {

@@ -69,15 +69,17 @@ TEST_F(StrategyProxyReplayTest, ABackTestReplayReachesTheStrategyInOrderInLockSt
         if (entry.first != 2005) subscribedIds.push_back(entry.first);  // 2005 is also the start reply
     }
     EXPECT_EQ(subscribedIds,
-              (std::vector<int32_t>{1504, 1514, 1502, 1503, 1507, 1508, 1518, 1505, 1506, 1510, 2003}));
+              (std::vector<int32_t>{1504, 1514, 1502, 1503, 1507, 1508, 1518, 1505, 1506, 1509, 1510, 2003}));
     ASSERT_FALSE(subscriptions.empty());
     EXPECT_EQ(subscriptions.front().second, "REPLAYBI@REPLAYBI");
     EXPECT_EQ(subscriptions.back().second, "REPLAYBI@");
 
-    // Per group: one bar per symbol, then the group end; then the exit.
+    // Per day the strategy's start of the day, per group one bar per symbol and the group end;
+    // then the exit.
     std::vector<std::string> expected;
     const auto& scenario = peer.scenario();
     for (int32_t day : scenario.days) {
+        expected.push_back("onBeforeMarketOpen " + std::to_string(day));
         for (int32_t group = 0; group < scenario.groupsPerDay; ++group) {
             for (const std::string& symbol : scenario.symbols) expected.push_back("onProcessKBar " + symbol);
             expected.push_back("onProcessQuoteGroupEnd " + std::to_string(StrategyServerPeer::groupTime(day, group)) + " ");
