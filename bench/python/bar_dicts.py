@@ -1,0 +1,42 @@
+"""Bar dicts from the warm bar cache against the same dicts built in pure Python.
+
+    python3 bench/python/bar_dicts.py      (KOLVEX3_MODULE_DIR: the built module's folder)
+
+Measures DataApiBase.getRangeDaysBarsDF for about 10,000 one-minute bars of one stock, read from
+the local cache (filled by a first call), and as the baseline the same list of dicts built by a
+Python loop from the same numbers. Prints both rates and the ratio of the times.
+"""
+from bench_session import DataSession, SYMBOLS, best_seconds, kolvex3, report
+
+TARGET_BARS = 10_000
+BAR_KEYS = ["symbol", "tradeDate", "timeStop", "timeSpan", "high", "low", "open", "close", "volume", "turnover",
+            "totalVolume", "totalTurnover", "preClose", "position", "settle", "preSettle", "isSuspended", "timeStr"]
+
+
+def range_for_target(first_day):
+    days = kolvex3.DataApiBase.getTradeDates("CS", first_day, 20190331, ("D", 1))
+    per_day = len(kolvex3.DataApiBase.getRangeDaysBarsDF(days[0], days[0], SYMBOLS[:1], 0, 60, True))
+    return days[0], days[min(len(days), -(-TARGET_BARS // per_day)) - 1]
+
+
+def main():
+    with DataSession():
+        start, end = range_for_target(20190102)
+        query = lambda: kolvex3.DataApiBase.getRangeDaysBarsDF(start, end, SYMBOLS[:1], 0, 60, True)  # noqa: E731
+        bars = query()  # fills the cache
+        numbers = [tuple(bar[key] for key in BAR_KEYS) for bar in bars]
+
+        def pure_python():
+            return [{"symbol": n[0], "tradeDate": n[1], "timeStop": n[2], "timeSpan": n[3], "high": n[4],
+                     "low": n[5], "open": n[6], "close": n[7], "volume": n[8], "turnover": n[9],
+                     "totalVolume": n[10], "totalTurnover": n[11], "preClose": n[12], "position": n[13],
+                     "settle": n[14], "preSettle": n[15], "isSuspended": n[16], "timeStr": n[17]}
+                    for n in numbers]
+
+        assert pure_python() == bars
+        report(f"getRangeDaysBarsDF, {len(bars)} bars from the warm cache", best_seconds(query),
+               best_seconds(pure_python), len(bars), "bars")
+
+
+if __name__ == "__main__":
+    main()

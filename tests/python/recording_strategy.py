@@ -1,0 +1,123 @@
+"""A strategy that prints every callback it receives, one "CALL" line each, for the run tests.
+
+    python3 recording_strategy.py CONFIG_FILE [BEHAVIOUR ...]
+
+Behaviours: "raise" (the first bar raises ValueError), "terminate-later" / "terminate-now" (the
+first bar calls doterminate(False) / doterminate(True)), "ctrl-c" (the first bar sends SIGINT to
+the process twice), "twice CONFIG2" (a second run in the same process after cleanState, against
+the peers of the second configuration).
+"""
+import os
+import pathlib
+import signal
+import sys
+import time
+import traceback
+
+import kolvex3
+from analyzer_api import AnalyzerApi
+
+SYMBOLS = ["600000.CS", "000001.CS"]
+
+
+def native_thread_count():
+    return len(os.listdir("/proc/self/task"))
+
+
+# Threads a run leaves on purpose: the process-wide socket core's I/O thread and the clock's
+# refresh thread, which the next run uses again.
+PROCESS_WIDE_THREADS = 2
+
+
+def threads_after_run(baseline):
+    """The native thread count once the run's own threads are gone, or after a bound only a thread
+    that never ends reaches (a detached thread may still be leaving when the run returns)."""
+    deadline = time.monotonic() + 30
+    while native_thread_count() > baseline + PROCESS_WIDE_THREADS and time.monotonic() < deadline:
+        time.sleep(0.05)
+    return native_thread_count()
+
+
+class RecordingStrategy(AnalyzerApi, kolvex3.StrategyBase):
+    CALLBACKS = ("on_initialize", "on_before_market_open", "on_bar", "on_order_update", "on_terminate")
+
+    def __init__(self, behaviours):
+        kolvex3.StrategyBase.__init__(self)
+        AnalyzerApi.__init__(self, "main")
+        self.behaviours = behaviours
+        self.bars = 0
+        self.ordered = False
+        for callback in self.CALLBACKS:
+            self.regAnalyzerCpp(callback, "main", self, getattr(type(self), callback))
+        kolvex3.StrategyBase.initApi("main", self)
+
+    def on_initialize(self):
+        self.setRequireBars(kolvex3.ETimeSpan.MIN_1, 4)
+        self.setFocusSymbols(SYMBOLS)
+        print("CALL onInitialize", flush=True)
+
+    def on_before_market_open(self, trade_date):
+        self.setFocusSymbols(SYMBOLS)
+        print("CALL onBeforeMarketOpen", trade_date, flush=True)
+
+    def on_bar(self, bar):
+        self.bars += 1
+        print("CALL onBar", bar.symbol, bar.timeStr, f"{bar.close:.2f}", flush=True)
+        if self.bars == 1 and self.act_on_first_bar():
+            return
+        if not self.ordered:
+            self.ordered = True
+            self.targetPosition(bar.symbol, 100)
+
+    def act_on_first_bar(self):
+        if "raise" in self.behaviours:
+            raise ValueError("the strategy failed on its first bar")
+        if "terminate-later" in self.behaviours:
+            kolvex3.StrategyBase.doterminate(False)
+        if "terminate-now" in self.behaviours:
+            kolvex3.StrategyBase.doterminate(True)
+            return True  # the engine is gone: nothing more to send
+        if "ctrl-c" in self.behaviours:
+            os.kill(os.getpid(), signal.SIGINT)
+            os.kill(os.getpid(), signal.SIGINT)
+        return False
+
+    def on_order_update(self, update):
+        print("CALL onOrderUpdate", update.symbol, f"{update.qty:g}", flush=True)
+
+    def on_terminate(self, exit_info):
+        print("CALL onTerminate", exit_info.code, exit_info.backTestId, exit_info.dayCount, flush=True)
+
+
+def run_once(config_path, behaviours):
+    kolvex3.init_param.setSymbols("main", SYMBOLS)
+    strategy = RecordingStrategy(behaviours)
+    strategy.init(str(config_path.parent), config_path.read_text(encoding="utf-8"))
+    try:
+        strategy.waitForShutDown()
+    except ValueError:
+        lines = traceback.format_exc()
+        print("RAISED ValueError", "act_on_first_bar" in lines, flush=True)
+
+
+def main():
+    config = pathlib.Path(sys.argv[1]).resolve()
+    behaviours = sys.argv[2:]
+    threads_before = native_thread_count()
+    run_once(config, behaviours)
+    if "twice" in behaviours:
+        kolvex3.StrategyBase.cleanState()
+        second = pathlib.Path(behaviours[behaviours.index("twice") + 1]).resolve()
+        run_once(second, [])
+    print("THREADS", threads_before, threads_after_run(threads_before), flush=True)
+    if "ctrl-c" in behaviours:
+        try:
+            os.kill(os.getpid(), signal.SIGINT)
+            time.sleep(1)  # the interpreter raises at its next check
+            print("NO KeyboardInterrupt", flush=True)
+        except KeyboardInterrupt:
+            print("KeyboardInterrupt after the run", flush=True)
+
+
+if __name__ == "__main__":
+    main()
