@@ -14,14 +14,14 @@ BAR_KEYS = ["symbol", "tradeDate", "timeStop", "timeSpan", "high", "low", "open"
 
 
 def range_for_target(first_day):
-    days = kolvex3.DataApiBase.getTradeDates("CS", first_day, 20190331, ("D", 1))
+    days = kolvex3.DataApiBase.getTradeDates("CS", first_day, 20190228, ("D", 1))
     per_day = len(kolvex3.DataApiBase.getRangeDaysBarsDF(days[0], days[0], SYMBOLS[:1], 0, 60, True))
     return days[0], days[min(len(days), -(-TARGET_BARS // per_day)) - 1]
 
 
 def main():
     with DataSession():
-        start, end = range_for_target(20190102)
+        start, end = range_for_target(20181203)
         query = lambda: kolvex3.DataApiBase.getRangeDaysBarsDF(start, end, SYMBOLS[:1], 0, 60, True)  # noqa: E731
         bars = query()  # fills the cache
         numbers = [tuple(bar[key] for key in BAR_KEYS) for bar in bars]

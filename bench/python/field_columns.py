@@ -14,7 +14,7 @@ from bench_session import FIELDS, SYMBOLS, DataSession, best_seconds, kolvex3, r
 
 def main():
     with DataSession():
-        days = kolvex3.DataApiBase.getTradeDates("CS", 20190102, 20190331, ("D", 1))
+        days = kolvex3.DataApiBase.getTradeDates("CS", 20181203, 20190228, ("D", 1))
         query = lambda: kolvex3.DataApiBase.getFieldsRangeDays(SYMBOLS[0], FIELDS, days[0], days[-1], True)  # noqa: E731
         columns = query()  # fills the store
         rows = [tuple([int(columns["tradeDate"][index]), str(columns["symbol"][index])] +

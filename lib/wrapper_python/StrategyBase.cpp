@@ -1,6 +1,11 @@
 #include "wrapper_python/StrategyBase.h"
 
+#include <functional>
+
 #include "common/ENO.h"
+#include "common/ErrMsg.h"
+#include "common/StrategyException.h"
+#include "records/algo/ExternalStrategyExit.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
 #include "util/TC_Logger.h"
@@ -12,9 +17,95 @@
 
 namespace API2Py {
 
-int32_t StrategyBase::init(const std::string&, const std::string&) { notBuilt("StrategyBase.init"); }
+namespace {
 
-int32_t StrategyBase::initOld(const std::string&) { notBuilt("StrategyBase.initOld"); }
+using StartUp = std::function<int32_t(ryn::StrategyProxyPython&)>;
+
+// The engine's start-up runs without the interpreter lock; the bridge takes it for the
+// strategy's own callbacks ("onInitialize"). A Python error raised by one of them ends the
+// start-up: the engine is terminated and the same exception is raised to the caller. Other
+// exceptions (such as "config is empty!") pass through unchanged; the engine has stopped what it
+// had started.
+int32_t runStartUp(ryn::StrategyProxyPython& current, const StartUp& startUp) {
+    try {
+        GilReleased released;
+        return startUp(current);
+    } catch (const PythonCallError& error) {
+        KLOG_ERROR("strategy callback failed during start-up:\n" << error.describe());
+        current.terminate(ryn::ENO_STRATEGY_RUN_ANALYZER_EXCEPTION);
+        error.restore();
+        boost::python::throw_error_already_set();
+    }
+    return 0;  // not reached: throw_error_already_set throws
+}
+
+// A start-up that returned a code: the strategy is told (not in Python: the engine never became
+// ready) and the engine terminated.
+void endFailedStart(ryn::StrategyProxyPython& current, int32_t code) {
+    algo::ExternalStrategyExit exitRecord;
+    exitRecord.code = code;
+    exitRecord.msg = "StrategyProxyPython init fail";
+    current.notifyTerminate(exitRecord);
+    current.terminate(0);
+    KLOG_ERROR("init fail ret:" << code);
+}
+
+// The engine's start-up entries where the engine of this build has them; otherwise a start is
+// reported as not built. The first form is preferred (int over long) whenever it compiles.
+template <typename Engine>
+auto startFromText(Engine& current, const std::string& directory, const std::string& jsonText, int)
+    -> decltype(current.initByConfig(directory, jsonText)) {
+    return current.initByConfig(directory, jsonText);
+}
+template <typename Engine>
+int32_t startFromText(Engine&, const std::string&, const std::string&, long) {
+    notBuilt("StrategyBase.init");
+}
+
+template <typename Engine>
+auto startFromFile(Engine& current, const std::string& path, int) -> decltype(current.init(path)) {
+    return current.init(path);
+}
+template <typename Engine>
+int32_t startFromFile(Engine&, const std::string&, long) {
+    notBuilt("StrategyBase.initOld");
+}
+
+}  // namespace
+
+int32_t StrategyBase::start(const StartUp& startUp) {
+    ryn::StaticConfigManager::getInstance()->init();
+    const std::shared_ptr<ryn::StrategyProxyPython> current = engine();
+    const int32_t code = runStartUp(*current, startUp);
+    if (code != 0) {
+        endFailedStart(*current, code);
+        return code;
+    }
+    armCtrlCExit();
+    initialised_ = true;
+    return 0;
+}
+
+// A failed start raises the English message of its code.
+int32_t StrategyBase::init(const std::string& directory, const std::string& jsonText) {
+    if (initialised_) {
+        return 0;
+    }
+    const int32_t code =
+        start([&](ryn::StrategyProxyPython& current) { return startFromText(current, directory, jsonText, 0); });
+    if (code != 0) {
+        throw ryn::StrategyException(ryn::errorCodeToMsg(code));
+    }
+    return 0;
+}
+
+// A failed start returns its code (60001 for a missing file).
+int32_t StrategyBase::initOld(const std::string& path) {
+    if (initialised_) {
+        return 0;
+    }
+    return start([&](ryn::StrategyProxyPython& current) { return startFromFile(current, path, 0); });
+}
 
 // The loop runs without the interpreter lock; the bridge takes it for each callback. A Python
 // error raised by a callback ends the run: it is logged with its traceback, the engine is

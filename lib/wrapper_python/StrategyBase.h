@@ -4,7 +4,12 @@
 #include <boost/python.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+
+namespace ryn {
+class StrategyProxyPython;
+}
 
 namespace API2Py {
 
@@ -25,6 +30,9 @@ public:
     static void initApi(const std::string& analyzerName, const boost::python::object& api);
 
 private:
+    // Starts the engine through `startUp`: 0, or the failing code after the engine was
+    // terminated. Raises what the start-up raised.
+    int32_t start(const std::function<int32_t(ryn::StrategyProxyPython&)>& startUp);
     void endRun();
 
     bool initialised_ = false;
