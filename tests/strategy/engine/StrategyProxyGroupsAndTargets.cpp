@@ -2,6 +2,8 @@
 // instruction ids, and what goes on the wire.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <chrono>
 
 #include "common/StrategyException.h"
@@ -11,6 +13,7 @@
 #include "records/algo/PositionInstruction.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
+#include "support/RecordBytes.h"
 #include "support/RecordingStrategy.h"
 #include "util/TC_Logger.h"
 
@@ -120,6 +123,33 @@ TEST_F(StrategyProxyGroupsAndTargetsTest, TargetsGoOnlyForFocusedOrHeldSymbolsWi
     // A cancel needs no focus.
     engine->cancelOrder("000001.CS", 1, "", "");
     EXPECT_TRUE(peer.waitForEvent(1013, 10s));
+}
+
+// The bytes of a target without price, remark, strategy name or order flag, written out by hand:
+// tags 1 to 4 and 9 always, the instruction id (tag 7) because it is set, nothing else.
+TEST_F(StrategyProxyGroupsAndTargetsTest, ATargetWithoutOptionalValuesHasTheseBytes) {
+    FixtureData::standard().loadStores();
+    EventPeer peer;
+    engine->initStrategyNet("trader", "127.0.0.1", peer.port());
+    ASSERT_TRUE(peer.waitForEvent(7, 10s));
+    ryn::DataManager::getInstance()->setFocusSymbols("a", {"600000.CS"});
+    const std::string id = engine->targetPosition("600000.CS", 300, 0, 1, 0, "", "", 0);
+    ASSERT_TRUE(peer.waitForEvent(1004, 10s));
+    algo::PositionInstruction sent;
+    for (const ryn::EventPtr& event : peer.receivedEvents()) {
+        if (event->getEventId() == 1004) sent = event->getObject<algo::PositionInstruction>();
+    }
+    ASSERT_LT(id.size(), 256u);
+    const std::string idBytes = ryn::test::hexOf(std::vector<char>(id.begin(), id.end()));
+    char idLength[3];
+    std::snprintf(idLength, sizeof idLength, "%02X", static_cast<unsigned>(id.size()));
+    EXPECT_EQ(ryn::test::encodeHex(sent),
+              "16 09 36 30 30 30 30 30 2E 43 53 "  // tag 1: the symbol
+              "20 01 "                            // tag 2: always 1
+              "30 01 "                            // tag 3: the side, long
+              "45 40 72 C0 00 00 00 00 00 "       // tag 4: 300 as a plain double
+              "76 " + std::string(idLength) + " " + idBytes +  // tag 7: the instruction id
+              " 9C");                                           // tag 9: time in force 0
 }
 
 }  // namespace
