@@ -163,6 +163,19 @@ std::string RemoteEventClient::getEndpoint() const { return _endpoint; }
 int32_t RemoteEventClient::sendRemoteEventSync(const sdkzif::TC_AutoPtr<Event>& request, int32_t responseId,
                                                sdkzif::TC_AutoPtr<Event>& response, int32_t timeoutMs) {
     if (!request->isReqOrRsp()) return SYNC_INVALID_REQUEST;
+    try {
+        return sendAndAwait(request, responseId, response, timeoutMs);
+    } catch (const sdkzif::TC_AutoPtrNull_Exception&) {
+        // Another thread stopped the client before the request was out: no response can come.
+        // The requester hears a code, as it does when the stop comes while it waits, instead of
+        // an exception that depends on which side of the stop the send fell.
+        KLOG_WARN(_name << "|request " << request->getEventName() << " not sent: the client is stopped");
+        return SYNC_INVALID_REQUEST;
+    }
+}
+
+int32_t RemoteEventClient::sendAndAwait(const sdkzif::TC_AutoPtr<Event>& request, int32_t responseId,
+                                        sdkzif::TC_AutoPtr<Event>& response, int32_t timeoutMs) {
     const std::string tag = request->getTag();
     const std::string resName = request->getResName();
     // Routes the response id to this client; the key stays for reconnects while the call waits.

@@ -105,8 +105,9 @@ public:
 
     // --- Synchronous requests ---
     // Sends the request and waits up to timeoutMs for the event answering its request id: 0 with
-    // the response in `response`, 9999 when none came in time, 9998 (nothing sent) when the
-    // event is neither a request nor a response. The response's own result code is the caller's
+    // the response in `response`, 9999 when none came in time or the client stopped while it
+    // waited, 9998 when the event is neither a request nor a response or the client was stopped
+    // before the request went out (nothing sent). The response's own result code is the caller's
     // business. Never call it on the I/O thread (from a callback): it would always time out.
     int32_t sendRemoteEventSync(const sdkzif::TC_AutoPtr<Event>& request, int32_t responseId,
                                 sdkzif::TC_AutoPtr<Event>& response, int32_t timeoutMs);
@@ -138,6 +139,10 @@ private:
     // The unsubscribe that ends a synchronous request; on a client stopped meanwhile the key is
     // dropped without telling the server, whose connection is gone.
     void endRequestSubscription(int32_t responseId, const std::string& tag, const std::string& resName);
+    // The body of sendRemoteEventSync once the request is known to be one; throws the null-handle
+    // error when the client is (or gets) stopped before the request is out.
+    int32_t sendAndAwait(const sdkzif::TC_AutoPtr<Event>& request, int32_t responseId,
+                         sdkzif::TC_AutoPtr<Event>& response, int32_t timeoutMs);
 
     mutable std::mutex _socketMutex;
     sdkzif::TC_AutoPtr<sdkzif::TC_SocketAsync> _socket;  // guarded by _socketMutex

@@ -159,6 +159,31 @@ TEST_F(RemoteEventClientSyncTest, PlainEventIsRefusedWithNothingSent) {
     EXPECT_EQ((std::vector<std::string>{"event 1003 req="}), framesAfterMarker());
 }
 
+// A requester that keeps asking while another thread stops the client hears codes, never an
+// exception, whichever side of the stop its send falls on; after the stop it hears 9998.
+TEST_F(RemoteEventClientSyncTest, RequestsRacingAStopEndWithCodesAndAfterItWith9998) {
+    ClientPtr client = connectedClient("DataProxy");
+    std::atomic<int32_t> sent{0};
+    auto requester = std::async(std::launch::async, [&] {
+        ryn::EventPtr response;
+        int32_t result = 0;
+        while (result != RemoteEventClient::SYNC_INVALID_REQUEST) {
+            result = client->sendRemoteEventSync(loginRequest("again"), LOGIN_RSP_ID, response, 5);
+            sent.fetch_add(1);
+        }
+        return result;
+    });
+    ASSERT_TRUE(waitFor([&] { return sent.load() >= 3; }));
+    client->stop();
+    ASSERT_EQ(std::future_status::ready, requester.wait_for(60s));
+    EXPECT_EQ(RemoteEventClient::SYNC_INVALID_REQUEST, requester.get());  // rethrows what escaped
+
+    ryn::EventPtr response;
+    EXPECT_EQ(RemoteEventClient::SYNC_INVALID_REQUEST,
+              client->sendRemoteEventSync(loginRequest("late"), LOGIN_RSP_ID, response, 1000));
+    EXPECT_FALSE(response);
+}
+
 TEST_F(RemoteEventClientSyncTest, RequestPendingAcrossAReconnectTimesOutWithItsSubscriptionRestored) {
     // The peer drops the connection instead of answering.
     setResponder([this](LoopbackPeer::ClientId client, const ryn::EventPtr& event) {
