@@ -197,6 +197,31 @@ TEST_F(DailyStore, HostileSymbolsAreDataNotSql) {
     EXPECT_EQ((std::unordered_map<std::string, double>{{quote, 7.0}}), values);
 }
 
+TEST_F(DailyStore, RangeOfOneSymbolReadsItsDatesWithinTheBounds) {
+    for (const int32_t date : {20200102, 20200103, 20200106, 20200107}) {
+        ASSERT_EQ(ryn::ENO_SUCC, store.writeDailyFieldLocal(date, "close", {{"A.CS", date % 100}, {"B.CS", 1.0}}));
+    }
+    ASSERT_EQ(ryn::ENO_SUCC, store.writeDailyFieldLocal(20200108, "close", {{"A.CS", kNaN}}));
+    std::map<int32_t, double> values;
+    ASSERT_EQ(ryn::ENO_SUCC, store.getDailyFieldRangeLocal("close", "A.CS", 20200103, 20200108, values));
+    ASSERT_EQ((std::vector<int32_t>{20200103, 20200106, 20200107, 20200108}), [&] {
+        std::vector<int32_t> dates;
+        for (const auto& entry : values) dates.push_back(entry.first);
+        return dates;
+    }());
+    EXPECT_EQ(3.0, values[20200103]);
+    EXPECT_EQ(7.0, values[20200107]);
+    EXPECT_TRUE(std::isnan(values[20200108]));
+
+    std::map<int32_t, double> none;
+    EXPECT_EQ(ryn::ENO_SUCC, store.getDailyFieldRangeLocal("close", "') OR 1=1 --", 20200101, 20200131, none));
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(ryn::ENO_KBAR_SQLITE_OPEN_FAIL, store.getDailyFieldRangeLocal("missing", "A.CS", 20200101, 20200131, none));
+    EXPECT_EQ(ryn::ENO_SUCC, store.writeDailyFieldLocal(20200102, "empty", {}));  // the table only
+    EXPECT_EQ(ryn::ENO_SUCC, store.getDailyFieldRangeLocal("empty", "A.CS", 20200101, 20200131, none));
+    EXPECT_TRUE(none.empty());
+}
+
 TEST_F(DailyStore, HostileFieldNamesNeverReachTheDisk) {
     execOn(scratch.path() + "/data/victim", "CREATE TABLE keep(x);");
     kinds.set("../victim", DataHelper::kDailyFieldKind);
