@@ -264,6 +264,12 @@ private:
     // The days of a preparation pass: up to `count` trading days before the date in every pool
     // market and, in a back-test, the date itself; ascending.
     std::set<int32_t> fieldPreparationDays(int32_t tradeDate, int32_t count);
+    // The first pass of the process reaches back as far as the required bars; later passes
+    // prepare the last trading day before the date.
+    void prepareFirstFieldPass(int32_t tradeDate, const std::set<std::string>& fields,
+                               const std::vector<std::string>& symbols);
+    void prepareLaterFieldPass(int32_t tradeDate, const std::set<std::string>& fields,
+                               const std::vector<std::string>& symbols);
     // One field of one date, fetched until it settles (stored, skipped or stopped): 0, or 1
     // when the engine is gone.
     int fetchFieldUntilSettled(int32_t tradeDate, const std::string& field, int32_t kind,

@@ -81,22 +81,17 @@ void DataProxy::prepareHistoryDailyFieldData(int32_t tradeDate) {
         _lastPrepareFieldDate.store(tradeDate);
         return;
     }
-    const bool backTest = StaticConfigManager::getInstance()->backTest;
-    const int64_t startMs = sdkzif::TC_TimeUtil::nowMs();
-
-    if (!fieldFirstIn.load()) {
-        const std::set<int32_t> days = fieldPreparationDays(tradeDate, 1);
-        for (const int32_t day : days) {
-            if (_stopped.load()) return;
-            prepareTradeDateFieldData(day, fields, symbols);
-            _lastPrepareFieldDate.store(day);
-        }
-        KLOG_INFO("nextIn field preparecount=" << 1 << "|days size=" << days.size() << "|days=" << daysText(days)
-                                               << "|symbols.size=" << symbols.size()
-                                               << "|elapse=" << sdkzif::TC_TimeUtil::nowMs() - startMs);
-        return;
+    if (fieldFirstIn.load()) {
+        prepareFirstFieldPass(tradeDate, fields, symbols);
+    } else {
+        prepareLaterFieldPass(tradeDate, fields, symbols);
     }
+}
 
+void DataProxy::prepareFirstFieldPass(int32_t tradeDate, const std::set<std::string>& fields,
+                                      const std::vector<std::string>& symbols) {
+    const int64_t startMs = sdkzif::TC_TimeUtil::nowMs();
+    const bool backTest = StaticConfigManager::getInstance()->backTest;
     const int32_t count = _owner.getPrepareCount();
     const std::set<int32_t> days = fieldPreparationDays(tradeDate, count);
     KLOG_INFO("firstIn field begin preparecount=" << count << "|days size=" << days.size() << "|days="
@@ -107,7 +102,7 @@ void DataProxy::prepareHistoryDailyFieldData(int32_t tradeDate) {
     for (const int32_t day : days) {
         if (_stopped.load()) {
             std::cout << "terminate" << std::endl;
-            return;
+            return;  // the next pass is a first pass again
         }
         if (backTest) printProgress(progress);
         prepareTradeDateFieldData(day, fields, symbols);
@@ -118,6 +113,20 @@ void DataProxy::prepareHistoryDailyFieldData(int32_t tradeDate) {
     KLOG_INFO("firstIn field end preparecount=" << count << "|days size=" << days.size() << "|days=" << daysText(days)
                                                 << "|elapse=" << sdkzif::TC_TimeUtil::nowMs() - startMs);
     fieldFirstIn.store(false);
+}
+
+void DataProxy::prepareLaterFieldPass(int32_t tradeDate, const std::set<std::string>& fields,
+                                      const std::vector<std::string>& symbols) {
+    const int64_t startMs = sdkzif::TC_TimeUtil::nowMs();
+    const std::set<int32_t> days = fieldPreparationDays(tradeDate, 1);
+    for (const int32_t day : days) {
+        if (_stopped.load()) return;
+        prepareTradeDateFieldData(day, fields, symbols);
+        _lastPrepareFieldDate.store(day);
+    }
+    KLOG_INFO("nextIn field preparecount=" << 1 << "|days size=" << days.size() << "|days=" << daysText(days)
+                                           << "|symbols.size=" << symbols.size()
+                                           << "|elapse=" << sdkzif::TC_TimeUtil::nowMs() - startMs);
 }
 
 int DataProxy::prepareTradeDateFieldData(int32_t tradeDate, const std::set<std::string>& fields,
