@@ -1,6 +1,7 @@
 #include "strategy/data/DataProxy.h"
 
 #include <chrono>
+#include <exception>
 #include <iostream>
 #include <utility>
 
@@ -143,7 +144,14 @@ int32_t DataProxy::requestSync(const EventPtr& request, int32_t responseId, Even
         KLOG_ERROR("no data host client for request " << (request ? request->getEventName() : std::string("null")));
         return RemoteEventClient::SYNC_INVALID_REQUEST;
     }
-    return client->sendRemoteEventSync(request, responseId, response, StaticConfigManager::getInstance()->timeOut);
+    try {
+        return client->sendRemoteEventSync(request, responseId, response, StaticConfigManager::getInstance()->timeOut);
+    } catch (const std::exception& error) {
+        // A stop on another thread may tear the connection down under the request: the request
+        // fails like any other instead of ending the preparation thread.
+        KLOG_ERROR("request " << request->getEventName() << " failed: " << error.what());
+        return RemoteEventClient::SYNC_INVALID_REQUEST;
+    }
 }
 
 int DataProxy::fetchDailyField(const std::vector<std::string>& symbols, int32_t tradeDate, const std::string& field) {
