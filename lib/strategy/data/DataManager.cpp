@@ -7,13 +7,18 @@
 #include "refdata/RefDataManager.h"
 #include "strategy/config/DataManagerCreator.h"
 #include "strategy/config/StaticConfigManager.h"
+#include "strategy/data/ClientPreparationSteps.h"
 #include "strategy/data/DataProxy.h"
 #include "strategy/data/SignalProxy.h"
+#include "strategy/data/TradeDatePreparation.h"
 
 namespace ryn {
 
 DataManager::DataManager()
-    : _dataProxy(std::make_unique<DataProxy>(*this)), _signalProxy(std::make_unique<SignalProxy>(*this)) {}
+    : _dataProxy(std::make_unique<DataProxy>(*this)),
+      _signalProxy(std::make_unique<SignalProxy>(*this)),
+      _preparationSteps(std::make_unique<ClientPreparationSteps>(*_dataProxy, *_signalProxy, *this)),
+      _preparation(std::make_unique<TradeDatePreparation>(*_preparationSteps)) {}
 
 DataManager::~DataManager() {
     // The clients' callbacks and heartbeats reach this object; stop them before any member goes.
@@ -27,18 +32,6 @@ bool DataManager::initDataProxy(const std::string& user, const std::string& host
 }
 
 int32_t DataManager::rebuildDataBase(bool first) { return _dataProxy->rebuildDataBase(first); }
-
-void DataManager::terminateSignalProxy() {
-    if (_signalProxyTerminated.exchange(true)) return;
-    _stop.store(true);
-    _signalProxy->stop();
-}
-
-void DataManager::terminateDataProxy() {
-    if (_dataProxyTerminated.exchange(true)) return;
-    _stop.store(true);
-    _dataProxy->stop();
-}
 
 void DataManager::installCreator() {
     DataManagerCreator::install([] { DataManager::getInstance(); });

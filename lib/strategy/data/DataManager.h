@@ -24,6 +24,7 @@
 //   DataManagerPool.cpp         symbol pools
 //   DataManagerMatchDates.cpp   match dates, back-test dates, match interval, session times
 //   DataManagerHistory.cpp      history bars, symbol calendar queries, data forwarders
+//   DataManagerPreparation.cpp  trade-date preparation, the back-test thread, termination
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -61,6 +62,8 @@
 #include "records/algo/StrategyStaticConf.h"
 #include "records/algo/SymbolPosition.h"
 #include "records/algo/SymbolPositionList.h"
+#include "records/algo/TableField.h"
+#include "records/algo/TableFieldInfo.h"
 #include "records/algo/UserRouter.h"
 #include "strategy/data/AnalyzerValues.h"
 #include "strategy/data/BarClientOwner.h"
@@ -74,8 +77,10 @@
 
 namespace ryn {
 
+class ClientPreparationSteps;
 class DataProxy;
 class SignalProxy;
+class TradeDatePreparation;
 
 class DataManager : public sdkzif::TC_SingletonEx<DataManager>, public BarClientOwner, public DataProxyOwner {
 public:
@@ -139,15 +144,36 @@ public:
     // Fixes the bar-host client's start date and the bars it prepares from there.
     void startThread(int32_t tradeDate);
 
+    // The data-host client's rebuild of the required fields: 0 or its failing code.
+    int32_t rebuildDataNeeded(bool first);
+
     // --- Clients ---
     DataProxy& getDataProxy() { return *_dataProxy; }
     SignalProxy& getSignalProxy() { return *_signalProxy; }
-    // Stops the bar-host client for good (acts once). The engine's termination calls it first.
+    // Stops the preparation (joining its thread) and the bar-host client for good (acts once).
+    // The engine's termination calls it first.
     void terminateSignalProxy();
-    // Stops the data-host client for good (acts once). The engine's termination calls it second.
+    // Stops the preparation and the data-host client for good (acts once). The engine's
+    // termination calls it second.
     void terminateDataProxy();
     // Whether the data services were terminated: nothing is prepared any more.
-    bool isStopped() const { return _stop.load(); }
+    bool isStopped() const;
+
+    // --- Trade-date preparation (see TradeDatePreparation) ---
+    // Makes the date's base data, required fields, bars and daily fields ready: live, with the
+    // rebuilds' attempts and messages; in a back-test, bars and fields, then the waiters woken.
+    void prepareHistoryData(int32_t tradeDate);
+    // The end of the engine's data preparation: the bar-host client's start date and, in a
+    // back-test, the preparation thread over the range (once per data manager).
+    void startThread(int32_t tradeDate);
+    // Stops the preparation and joins its thread.
+    void stopThread();
+    // Blocks the replay until the date is prepared: 0 (also for a date no trade market trades
+    // on), or ENO_DATA_NOT_READY when stopped or when the preparation thread ended without it
+    // (it died on an exception: the engine was asked to end the run).
+    int32_t waitForTradeDate(int32_t tradeDate);
+    // The pause after a failed live rebuild attempt (15000 ms; tests shorten it).
+    void setPrepareRetryPauseMs(int64_t milliseconds);
 
     // --- Symbol checks (the data-host client's) ---
     // The symbol's reference data; an unknown symbol throws "symbol not exist: '<symbol>'".
@@ -277,6 +303,9 @@ public:
     // Requires `count` bars of the span (the bar-host client turns it into days, see
     // addBarInterval).
     void setRequireBars(int32_t spanSeconds, int32_t count);
+    // Adds the fields to the data-host client's required fields; more than the user's limit in
+    // one call throws and adds none.
+    void setRequireFields(const std::vector<std::string>& fieldNames);
     // The data-host client's required daily field names (its own set) and daily table-field
     // names (a copy).
     const std::set<std::string>& getRequireDailyFields() const;
@@ -313,6 +342,28 @@ public:
                             const BarsConsumer& consumer);
     int32_t getTradeDayQuotes(int32_t tradeDate, const std::string& symbol, const QuoteConsumer& consumer);
     std::vector<std::string> getAppointedSymbols(const std::string& code, int32_t date);
+    // date -> rate of the rate type and currency pair from the start to the end date.
+    std::map<int32_t, double> getExchangeRate(int32_t startDate, int32_t endDate, int32_t rateType,
+                                              int32_t currencyPair);
+    // Field values (see DataProxy): symbol -> field -> value; trade date -> field -> value;
+    // symbol -> field -> (value, report date).
+    using SymbolFieldValues = std::map<std::string, std::map<std::string, double>>;
+    using DateFieldValues = std::map<int32_t, std::map<std::string, double>>;
+    using SeasonFieldValues = std::map<std::string, std::map<std::string, std::pair<double, int32_t>>>;
+    void getFieldsOneDay(const std::vector<std::string>& symbols, const std::vector<std::string>& fields,
+                         int32_t tradeDate, SymbolFieldValues& result);
+    void getFieldsCountDays(const std::string& symbol, const std::vector<std::string>& fields, int32_t tradeDate,
+                            int32_t count, DateFieldValues& result);
+    void getFieldsRangeDays(const std::string& symbol, const std::vector<std::string>& fields, int32_t startDate,
+                            int32_t endDate, DateFieldValues& result);
+    void getFieldsOneSeason(const std::vector<std::string>& symbols, const std::vector<std::string>& fields,
+                            int32_t tradeDate, const std::string& reportPeriod, SeasonFieldValues& result);
+    void getTableFieldOneDay(const std::string& symbol, const std::string& field, int32_t tradeDate,
+                             algo::TableFieldInfo& description, algo::TableField& table);
+    void getTableFieldCountDays(const std::string& symbol, const std::string& field, int32_t tradeDate,
+                                int32_t count, algo::TableFieldInfo& description, algo::TableField& table);
+    void getTableFieldRangeDays(const std::string& symbol, const std::string& field, int32_t startDate,
+                                int32_t endDate, algo::TableFieldInfo& description, algo::TableField& table);
     // The members of each symbol set at the date.
     void getTradingCodes(const std::vector<std::string>& symbolSets, int32_t date,
                          std::map<std::string, std::vector<std::string>>& members);
@@ -391,14 +442,16 @@ private:
     mutable std::mutex _engineMutex;
     std::weak_ptr<StrategyEngineLink> _strategyProxy;
 
-    // Raised once by the termination, never cleared: the preparation ends and prepares no more.
-    std::atomic<bool> _stop{false};
     std::atomic<bool> _signalProxyTerminated{false};
     std::atomic<bool> _dataProxyTerminated{false};
 
-    // Declared last: destroyed first, so that no client callback reaches destroyed members.
+    // Declared last: destroyed first, so that no client callback reaches destroyed members. The
+    // preparation works on the clients, so it comes after them; its stop flag, raised once by the
+    // termination and never cleared, ends the preparation for good.
     std::unique_ptr<DataProxy> _dataProxy;
     std::unique_ptr<SignalProxy> _signalProxy;
+    std::unique_ptr<ClientPreparationSteps> _preparationSteps;
+    std::unique_ptr<TradeDatePreparation> _preparation;
 };
 
 }  // namespace ryn

@@ -20,6 +20,10 @@ constexpr int32_t kDailyTableFieldKind = 11;
 
 void DataManager::setRequireBars(int32_t spanSeconds, int32_t count) { _signalProxy->setRequireBars(spanSeconds, count); }
 
+void DataManager::setRequireFields(const std::vector<std::string>& fieldNames) {
+    _dataProxy->setRequireFields(fieldNames);
+}
+
 const std::set<std::string>& DataManager::getRequireDailyFields() const { return _dataProxy->getRequireDailyFields(); }
 
 std::set<std::string> DataManager::getRequireDailyTableFields() const {
@@ -93,6 +97,46 @@ int32_t DataManager::getTradeDayQuotes(int32_t tradeDate, const std::string& sym
 
 std::vector<std::string> DataManager::getAppointedSymbols(const std::string& code, int32_t date) {
     return _dataProxy->getAppointedSymbols(code, date);
+}
+
+std::map<int32_t, double> DataManager::getExchangeRate(int32_t startDate, int32_t endDate, int32_t rateType,
+                                                       int32_t currencyPair) {
+    return _dataProxy->getExchangeRate(startDate, endDate, rateType, currencyPair);
+}
+
+void DataManager::getFieldsOneDay(const std::vector<std::string>& symbols, const std::vector<std::string>& fields,
+                                  int32_t tradeDate, SymbolFieldValues& result) {
+    _dataProxy->getFieldsOneDay(symbols, fields, tradeDate, result);
+}
+
+void DataManager::getFieldsCountDays(const std::string& symbol, const std::vector<std::string>& fields,
+                                     int32_t tradeDate, int32_t count, DateFieldValues& result) {
+    _dataProxy->getFieldsCountDays(symbol, fields, tradeDate, count, result);
+}
+
+void DataManager::getFieldsRangeDays(const std::string& symbol, const std::vector<std::string>& fields,
+                                     int32_t startDate, int32_t endDate, DateFieldValues& result) {
+    _dataProxy->getFieldsRangeDays(symbol, fields, startDate, endDate, result);
+}
+
+void DataManager::getFieldsOneSeason(const std::vector<std::string>& symbols, const std::vector<std::string>& fields,
+                                     int32_t tradeDate, const std::string& reportPeriod, SeasonFieldValues& result) {
+    _dataProxy->getFieldsOneSeason(symbols, fields, tradeDate, reportPeriod, result);
+}
+
+void DataManager::getTableFieldOneDay(const std::string& symbol, const std::string& field, int32_t tradeDate,
+                                      algo::TableFieldInfo& description, algo::TableField& table) {
+    _dataProxy->getTableFieldOneDay(symbol, field, tradeDate, description, table);
+}
+
+void DataManager::getTableFieldCountDays(const std::string& symbol, const std::string& field, int32_t tradeDate,
+                                         int32_t count, algo::TableFieldInfo& description, algo::TableField& table) {
+    _dataProxy->getTableFieldCountDays(symbol, field, tradeDate, count, description, table);
+}
+
+void DataManager::getTableFieldRangeDays(const std::string& symbol, const std::string& field, int32_t startDate,
+                                         int32_t endDate, algo::TableFieldInfo& description, algo::TableField& table) {
+    _dataProxy->getTableFieldRangeDays(symbol, field, startDate, endDate, description, table);
 }
 
 void DataManager::getTradingCodes(const std::vector<std::string>& symbolSets, int32_t date,

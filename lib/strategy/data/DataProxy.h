@@ -298,6 +298,10 @@ private:
 
     DataProxyOwner& _owner;
     std::atomic<int32_t> _lastPrepareFieldDate{0};
+    // True until this client's first preparation pass has run to its end: the store then holds
+    // every day the required bars reach back to, and later passes add one day each. It goes with
+    // the client, so a fresh data manager in the same process prepares its fields again.
+    std::atomic<bool> _fieldFirstIn{true};
     std::string _dataDirectory;
     mutable std::mutex _clientMutex;  // guards _client: stop may come from another thread
     std::shared_ptr<RemoteEventClient> _client;

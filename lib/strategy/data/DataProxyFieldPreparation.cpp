@@ -29,10 +29,6 @@ namespace {
 constexpr int32_t kDailyFieldKind = 5;
 constexpr int32_t kDailyTableFieldKind = 11;
 
-// True until the first preparation pass of the process has run to its end: the store then holds
-// every day the required bars reach back to, and later passes (of any client) add one day each.
-std::atomic<bool> fieldFirstIn{true};
-
 std::string daysText(const std::set<int32_t>& days) {
     return sdkzif::TC_Util::join(days.begin(), days.end(), "|");
 }
@@ -81,7 +77,7 @@ void DataProxy::prepareHistoryDailyFieldData(int32_t tradeDate) {
         _lastPrepareFieldDate.store(tradeDate);
         return;
     }
-    if (fieldFirstIn.load()) {
+    if (_fieldFirstIn.load()) {
         prepareFirstFieldPass(tradeDate, fields, symbols);
     } else {
         prepareLaterFieldPass(tradeDate, fields, symbols);
@@ -112,7 +108,7 @@ void DataProxy::prepareFirstFieldPass(int32_t tradeDate, const std::set<std::str
     if (backTest) printProgress(1.0f);
     KLOG_INFO("firstIn field end preparecount=" << count << "|days size=" << days.size() << "|days=" << daysText(days)
                                                 << "|elapse=" << sdkzif::TC_TimeUtil::nowMs() - startMs);
-    fieldFirstIn.store(false);
+    _fieldFirstIn.store(false);
 }
 
 void DataProxy::prepareLaterFieldPass(int32_t tradeDate, const std::set<std::string>& fields,

@@ -4,7 +4,7 @@
 // reconnect per five that ends nothing, the exit request past the retry count, other failures
 // skipping the field, fields without definition or of another kind, and stop during a pause.
 //
-// The first pass happens once per process: the test that watches it comes first.
+// The first pass happens once per client: every test starts with a fresh one.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -75,6 +75,21 @@ TEST_F(DataProxyFieldPreparation, FirstPassCoversTheRequiredDaysThenOneDayAtATim
     const int32_t requests = _peer.requestCount(DataHostPeer::DAILY_FIELD_REQ);
     _proxy->prepareHistoryDailyFieldData(20190103);  // not after the last prepared date
     EXPECT_EQ(_peer.requestCount(DataHostPeer::DAILY_FIELD_REQ), requests);
+}
+
+TEST_F(DataProxyFieldPreparation, AFreshClientRunsItsOwnFirstPass) {
+    _proxy->prepareHistoryDailyFieldData(20190103);
+    ryn::DataProxy fresh(_owner);
+    fresh.initDataProxy("user1", "127.0.0.1", _peer.port(), _data.path());
+    fresh.setRequireFields({"pe"});
+    ASSERT_EQ(fresh.rebuildDataNeeded(true), 0);
+    const int32_t before = _peer.requestCount(DataHostPeer::DAILY_FIELD_REQ);
+    fresh.prepareHistoryDailyFieldData(20190107);
+    // Its first pass covers the three days before again (a later pass would cover 2019-01-04
+    // only); 2019-01-02 is in the shared store already.
+    EXPECT_EQ(fresh.getLastPrepareFieldDate(), 20190104);
+    EXPECT_EQ(_peer.requestCount(DataHostPeer::DAILY_FIELD_REQ), before + 2);
+    fresh.stop();
 }
 
 TEST_F(DataProxyFieldPreparation, BackTestPreparesTheTradeDateToo) {
