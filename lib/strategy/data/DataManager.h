@@ -141,11 +141,6 @@ public:
     int32_t rebuildDataBase(bool first);
     // The data-host client's rebuild of the required fields: 0 or its failing code.
     int32_t rebuildDataNeeded(bool first);
-    // Fixes the bar-host client's start date and the bars it prepares from there.
-    void startThread(int32_t tradeDate);
-
-    // The data-host client's rebuild of the required fields: 0 or its failing code.
-    int32_t rebuildDataNeeded(bool first);
 
     // --- Clients ---
     DataProxy& getDataProxy() { return *_dataProxy; }

@@ -336,6 +336,10 @@ private:
     void setUpAnalyzerTimers();
     // The day's start before its open: match dates (live), focus sets, the strategy's choice.
     void beginTradeDate();
+    // Makes the new date's data ready: a back-test waits for the preparation thread to reach it,
+    // a live run prepares it now. The result is not examined: a preparation that died has asked
+    // for the run's exit itself.
+    void processChangeTradeDate(int32_t tradeDate);
 
     // Steps 2 to 6 of one loop pass: false when the queue woke up empty (the engine ends).
     bool dispatchNextEvent(bool watchQueue);

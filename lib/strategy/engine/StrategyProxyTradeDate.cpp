@@ -28,10 +28,20 @@ void StrategyProxy::processMarketDynmaic(const EventPtr& event) {
     onProcessMarketDynamic(info);
 }
 
+void StrategyProxy::processChangeTradeDate(int32_t tradeDate) {
+    const std::shared_ptr<DataManager> dataManager = DataManager::getInstance();
+    if (isBackTest()) {
+        dataManager->waitForTradeDate(tradeDate);
+    } else {
+        dataManager->prepareHistoryData(tradeDate);
+    }
+}
+
 void StrategyProxy::beginTradeDate() {
     const std::shared_ptr<DataManager> dataManager = DataManager::getInstance();
-    if (!isBackTest()) dataManager->reloadMatchDates();
     const int32_t tradeDate = getTradeDate();
+    processChangeTradeDate(tradeDate);
+    if (!isBackTest()) dataManager->reloadMatchDates();
     // The focus sets of the previous day end here; a non-match date keeps them empty.
     dataManager->clearFocusSymbols();
     _isNotMatchDate = !dataManager->isMatchDate(tradeDate);
