@@ -12,7 +12,6 @@
 #include "wrapper_python/CtrlCExit.h"
 #include "wrapper_python/EngineAccess.h"
 #include "wrapper_python/GilGuards.h"
-#include "wrapper_python/NotBuilt.h"
 #include "wrapper_python/PythonCallError.h"
 
 namespace API2Py {
@@ -50,27 +49,6 @@ void endFailedStart(ryn::StrategyProxyPython& current, int32_t code) {
     KLOG_ERROR("init fail ret:" << code);
 }
 
-// The engine's start-up entries where the engine of this build has them; otherwise a start is
-// reported as not built. The first form is preferred (int over long) whenever it compiles.
-template <typename Engine>
-auto startFromText(Engine& current, const std::string& directory, const std::string& jsonText, int)
-    -> decltype(current.initByConfig(directory, jsonText)) {
-    return current.initByConfig(directory, jsonText);
-}
-template <typename Engine>
-int32_t startFromText(Engine&, const std::string&, const std::string&, long) {
-    notBuilt("StrategyBase.init");
-}
-
-template <typename Engine>
-auto startFromFile(Engine& current, const std::string& path, int) -> decltype(current.init(path)) {
-    return current.init(path);
-}
-template <typename Engine>
-int32_t startFromFile(Engine&, const std::string&, long) {
-    notBuilt("StrategyBase.initOld");
-}
-
 }  // namespace
 
 int32_t StrategyBase::start(const StartUp& startUp) {
@@ -92,7 +70,7 @@ int32_t StrategyBase::init(const std::string& directory, const std::string& json
         return 0;
     }
     const int32_t code =
-        start([&](ryn::StrategyProxyPython& current) { return startFromText(current, directory, jsonText, 0); });
+        start([&](ryn::StrategyProxyPython& current) { return current.initByConfig(directory, jsonText); });
     if (code != 0) {
         throw ryn::StrategyException(ryn::errorCodeToMsg(code));
     }
@@ -104,7 +82,7 @@ int32_t StrategyBase::initOld(const std::string& path) {
     if (initialised_) {
         return 0;
     }
-    return start([&](ryn::StrategyProxyPython& current) { return startFromFile(current, path, 0); });
+    return start([&](ryn::StrategyProxyPython& current) { return current.init(path); });
 }
 
 // The loop runs without the interpreter lock; the bridge takes it for each callback. A Python
