@@ -1,8 +1,9 @@
 // History reads of the K-bar store through loadReverse: one symbol-day of 240 one-minute bars,
 // read cold (a fresh store: file open, select, LZ4, decode) and warm (from the read cache), next
-// to the floor measured here too: a prepared select of the same blob on an open connection, its
-// LZ4 decompression and the bar decode. The ratio counters compare the CPU time of each read
-// with the floor's.
+// to the floors measured here too with bare SQLite: the cold floor opens the file, prepares the
+// select, reads the blob, decompresses it with LZ4, decodes the bars and closes the file; the
+// warm floor does the same on a connection and statement kept open. The ratio counters compare
+// the CPU time of each read with its floor's (cold with cold, warm with warm).
 // A year of one symbol (one file per trading day, about 260) is read the same two ways.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -67,21 +68,45 @@ const StoredDays& oneYear() {
     return days;
 }
 
-// The floor: select, decompress and decode the day's blob on an open connection.
+// The floor: select, decompress and decode the day's blob; cold, each run opens the file and
+// prepares the select first and closes the file after.
 class Floor {
 public:
-    explicit Floor(const std::string& path) {
-        if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("open");
+    Floor(const std::string& path, bool cold) : path_(path), cold_(cold) {
+        if (!cold_) open();
+    }
+    ~Floor() { close(); }
+    size_t run() {
+        if (cold_) open();
+        const size_t bars = selectAndDecode();
+        if (cold_) close();
+        return bars;
+    }
+    // Mean CPU nanoseconds of one run.
+    double meanNs(int runs) {
+        run();
+        const double start = threadCpuNs();
+        for (int i = 0; i < runs; ++i) benchmark::DoNotOptimize(run());
+        return (threadCpuNs() - start) / runs;
+    }
+
+private:
+    void open() {
+        if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            throw std::runtime_error("open");
+        }
         if (sqlite3_prepare_v2(db_, "SELECT data FROM BAR WHERE type=? AND symbol=?", -1, &statement_, nullptr) !=
             SQLITE_OK) {
             throw std::runtime_error("prepare");
         }
     }
-    ~Floor() {
+    void close() {
         sqlite3_finalize(statement_);
         sqlite3_close(db_);
+        statement_ = nullptr;
+        db_ = nullptr;
     }
-    size_t run() {
+    size_t selectAndDecode() {
         sqlite3_reset(statement_);
         sqlite3_bind_int64(statement_, 1, 60);
         sqlite3_bind_text(statement_, 2, kSymbol.c_str(), -1, SQLITE_STATIC);
@@ -95,15 +120,9 @@ public:
         const algo::KBarGroup group = ryn::KBarProxy::toBarGroup(groupBin);
         return group.bars.size();
     }
-    // Mean CPU nanoseconds of one run.
-    double meanNs(int runs) {
-        run();
-        const double start = threadCpuNs();
-        for (int i = 0; i < runs; ++i) benchmark::DoNotOptimize(run());
-        return (threadCpuNs() - start) / runs;
-    }
 
-private:
+    std::string path_;
+    bool cold_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;
 };
@@ -128,14 +147,21 @@ void withRatio(benchmark::State& state, double floorNs, Body body) {
 }
 
 void BM_FloorSelectUncompressDecode(benchmark::State& state) {
-    Floor floor(oneDay().pathOfFirstDay());
+    Floor floor(oneDay().pathOfFirstDay(), false);
     for (auto _ : state) benchmark::DoNotOptimize(floor.run());
     state.SetItemsProcessed(state.iterations() * kolvex3bench::kBarsPerDay);
 }
 BENCHMARK(BM_FloorSelectUncompressDecode)->Unit(benchmark::kMicrosecond);
 
+void BM_FloorOpenSelectUncompressDecode(benchmark::State& state) {
+    Floor floor(oneDay().pathOfFirstDay(), true);
+    for (auto _ : state) benchmark::DoNotOptimize(floor.run());
+    state.SetItemsProcessed(state.iterations() * kolvex3bench::kBarsPerDay);
+}
+BENCHMARK(BM_FloorOpenSelectUncompressDecode)->Unit(benchmark::kMicrosecond);
+
 void BM_LoadReverseDayCold(benchmark::State& state) {
-    const double floorNs = Floor(oneDay().pathOfFirstDay()).meanNs(200);
+    const double floorNs = Floor(oneDay().pathOfFirstDay(), true).meanNs(200);
     withRatio(state, floorNs, [&] {
         ryn::KBarSqliteProxy store;
         store.init(oneDay().root(), true);
@@ -146,7 +172,7 @@ void BM_LoadReverseDayCold(benchmark::State& state) {
 BENCHMARK(BM_LoadReverseDayCold)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadReverseDayWarm(benchmark::State& state) {
-    const double floorNs = Floor(oneDay().pathOfFirstDay()).meanNs(200);
+    const double floorNs = Floor(oneDay().pathOfFirstDay(), false).meanNs(200);
     ryn::KBarSqliteProxy store;
     store.init(oneDay().root(), true);
     readDay(store, state, kolvex3bench::kBarsPerDay, kDay);

@@ -66,6 +66,10 @@ public:
     // is false and the file is missing, 204 when it cannot be opened, 205 when the table cannot be
     // made (a file that is not a database). The year directory is made in any case.
     SqliteConnection getWriteDatabase(int32_t tradeDate, int& err, bool create);
+    // The trade date's file opened for a read, or null with `err` set: 12 when it is missing,
+    // 204 when it cannot be opened. A read opens no file as a writer: a file without the table
+    // reads as one without rows.
+    SqliteConnection getReadDatabase(int32_t tradeDate, int& err);
     // <cache dir>/<first four digits>/<trade date>; makes the year directory when missing.
     std::string getDatabasePath(int32_t tradeDate);
 

@@ -1,6 +1,7 @@
 // The K-bar store's reads: the history read walking trade dates backwards through the read
 // cache and the files, one trade date's blobs for a set of symbols, and the stored symbols.
 #include <algorithm>
+#include <iterator>
 
 #include "codec/TteException.h"
 #include "common/ENO.h"
@@ -65,7 +66,15 @@ int KBarSqliteProxy::loadReverse(const algo::RefData& refData, int32_t barType, 
         current = previous;
     }
 
-    out.data.insert(out.data.end(), collected.rbegin(), collected.rend());
+    // Collected newest first: turned around in place and moved out, so that each bar is copied
+    // once on its way out of the read cache.
+    std::reverse(collected.begin(), collected.end());
+    if (out.data.empty()) {
+        out.data = std::move(collected);
+    } else {
+        out.data.insert(out.data.end(), std::make_move_iterator(collected.begin()),
+                        std::make_move_iterator(collected.end()));
+    }
     trimCache(key, barType, interval);
     return ENO_SUCC;
 }
@@ -159,7 +168,7 @@ int KBarSqliteProxy::loadTradeDayBarSet(int32_t tradeDate, int32_t barType, int3
                                         const std::vector<std::string>& symbols, algo::KBarList& out) {
     out.binType = KBarSpan::kBinGroupCompress;
     int err = ENO_FAIL;
-    SqliteConnection connection = getWriteDatabase(tradeDate, err, false);
+    SqliteConnection connection = getReadDatabase(tradeDate, err);
     if (!connection) return err;
     const int64_t span = KBarSpan::seconds(barType, interval);
 
@@ -171,6 +180,7 @@ int KBarSqliteProxy::loadTradeDayBarSet(int32_t tradeDate, int32_t barType, int3
                                 SqlSymbolChunks::placeholders(chunk.size()) + ")";
         SqliteStatement statement;
         int rc = SqliteHandle::prepare(connection.get(), sql, statement);
+        if (SqliteHandle::isMissingTable(rc)) break;  // a file no save has filled: no rows
         if (rc == SQLITE_OK) {
             sqlite3_bind_int64(statement.get(), 1, span);
             SqlSymbolChunks::bind(statement.get(), 2, chunk);
@@ -181,8 +191,9 @@ int KBarSqliteProxy::loadTradeDayBarSet(int32_t tradeDate, int32_t barType, int3
         }
         if (rc != SQLITE_DONE) return SqliteHandle::readFailed(connection.get(), rc, getDatabasePath(tradeDate));
     }
-    out.binBufKey.insert(out.binBufKey.end(), keys.begin(), keys.end());
-    out.binBuf.insert(out.binBuf.end(), blobs.begin(), blobs.end());
+    out.binBufKey.insert(out.binBufKey.end(), std::make_move_iterator(keys.begin()),
+                         std::make_move_iterator(keys.end()));
+    out.binBuf.insert(out.binBuf.end(), std::make_move_iterator(blobs.begin()), std::make_move_iterator(blobs.end()));
     return ENO_SUCC;
 }
 
@@ -196,11 +207,12 @@ int KBarSqliteProxy::getSymbols(int64_t tradeDate, int32_t barType, int32_t inte
     }
     int err = ENO_FAIL;
     const int32_t date = static_cast<int32_t>(tradeDate);
-    SqliteConnection connection = getWriteDatabase(date, err, false);
+    SqliteConnection connection = getReadDatabase(date, err);
     if (!connection) return err;
     SqliteStatement statement;
     std::set<std::string> stored;
     int rc = SqliteHandle::prepare(connection.get(), "SELECT symbol FROM BAR WHERE TYPE=?", statement);
+    if (SqliteHandle::isMissingTable(rc)) return ENO_SUCC;  // a file no save has filled
     if (rc == SQLITE_OK) {
         sqlite3_bind_int64(statement.get(), 1, span);
         rc = SqliteHandle::stepRows(statement.get(),

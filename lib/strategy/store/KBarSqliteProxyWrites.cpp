@@ -80,6 +80,22 @@ SqliteConnection KBarSqliteProxy::getWriteDatabase(int32_t tradeDate, int& err, 
     return connection;
 }
 
+SqliteConnection KBarSqliteProxy::getReadDatabase(int32_t tradeDate, int& err) {
+    const std::string path = getDatabasePath(tradeDate);
+    if (!sdkzif::TC_FileUtil::exists(path, sdkzif::TC_FileUtil::kRegularFileMask)) {
+        err = ENO_FILE_NOT_EXSIT;
+        return SqliteConnection();
+    }
+    SqliteConnection connection;
+    const int rc = SqliteHandle::openForReading(path, connection);
+    if (rc != SQLITE_OK) {
+        err = ENO_KBAR_SQLITE_OPEN_FAIL;
+        KLOG_ERROR("open database error!tradeDate=" << tradeDate << "|path=" << path << "|rc=" << rc);
+        return SqliteConnection();
+    }
+    return connection;
+}
+
 int KBarSqliteProxy::rowData(int32_t barType, const std::string& blob, std::string& data) const {
     if (barType != KBarSpan::kTickBarType) {
         data = blob;

@@ -12,6 +12,14 @@ int SqliteHandle::open(const std::string& path, SqliteConnection& connection) {
     return rc;
 }
 
+int SqliteHandle::openForReading(const std::string& path, SqliteConnection& connection) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    connection.reset(raw);
+    if (rc == SQLITE_OK) sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    return rc;
+}
+
 void SqliteHandle::applyStoreSettings(sqlite3* connection) {
     sqlite3_busy_timeout(connection, kBusyTimeoutMs);
     sqlite3_exec(connection, kSynchronousOff, nullptr, nullptr, nullptr);

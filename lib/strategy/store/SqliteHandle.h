@@ -32,6 +32,10 @@ public:
     // Opens (creating when missing) the database file read-write. Returns SQLite's result; the
     // handle is set even on failure (SQLite hands one back to carry the error) and closes itself.
     static int open(const std::string& path, SqliteConnection& connection);
+    // Opens an existing database file for reading, with the busy time-out set: no file is
+    // created, no table made, no setting changed. Read-write all the same, so that a journal
+    // left by an interrupted save is rolled back rather than failing the read. SQLite's result.
+    static int openForReading(const std::string& path, SqliteConnection& connection);
 
     // The busy time-out and the synchronous setting; the pragma's result does not matter.
     static void applyStoreSettings(sqlite3* connection);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -205,6 +206,21 @@ TEST_F(KBarReads, ACorruptFileFailsItsReadsAndLeavesNothingCached) {
     std::set<std::string> symbols;
     ASSERT_EQ(ryn::ENO_SUCC, lister.getSymbols(20190103, 2, 1, symbols));
     EXPECT_EQ(std::set<std::string>{kSymbol}, symbols);
+}
+
+// A read opens its file without making anything in it: a file no save has filled (here an empty
+// one) reads as a day without rows and is left as it was.
+TEST_F(KBarReads, AFileNoSaveHasFilledReadsAsEmptyAndIsLeftAsItWas) {
+    const std::string path = store.getDatabasePath(20190102);
+    std::ofstream(path, std::ios::binary).close();
+    algo::KBarList day;
+    EXPECT_EQ(ryn::ENO_SUCC, store.loadTradeDayBarSet(20190102, 2, 1, {kSymbol}, day));
+    EXPECT_TRUE(day.binBuf.empty());
+    std::set<std::string> symbols;
+    EXPECT_EQ(ryn::ENO_SUCC, store.getSymbols(20190102, 2, 1, symbols));
+    EXPECT_TRUE(symbols.empty());
+    EXPECT_TRUE(read(localMs(20190102, 14, 30), 5).data.empty());
+    EXPECT_EQ(0, std::ifstream(path, std::ios::binary | std::ios::ate).tellg());
 }
 
 TEST_F(KBarReads, TradeDayBarSetBindsItsSymbols) {
