@@ -161,7 +161,9 @@ TEST_F(StrategyProxyStartupTest, AStartUpThatRaisesLeavesNoThreadBehind) {
     auto engine = std::make_shared<PoolStrategy>(true);
     EXPECT_THROW(initQuietly(*engine, "RAISEBI"), std::runtime_error);
     EXPECT_TRUE(engine->isTerminated());
-    EXPECT_EQ(settledThreadCount(threadsBetweenRuns, WAIT), threadsBetweenRuns);
+    // A thread of the first run may still have been leaving when they were counted: the failed
+    // start must leave no more than were counted then.
+    EXPECT_LE(threadCountAtMost(threadsBetweenRuns, WAIT), threadsBetweenRuns);
 }
 
 }  // namespace
