@@ -16,21 +16,14 @@
 #include "common/DateUtil.h"
 #include "records/algo/KBar.h"
 #include "wrapper_python/PyDictForms.h"
+#include "PythonBenchSupport.h"
 
 namespace {
 
 namespace bp = boost::python;
+using kolvex3bench::ensureInterpreter;
 
 constexpr int32_t kBars = 10000;
-
-void ensureInterpreter() {
-    static const bool ready = [] {
-        Py_InitializeEx(0);
-        bp::numpy::initialize();
-        return true;
-    }();
-    static_cast<void>(ready);
-}
 
 const std::vector<algo::KBar>& bars() {
     static const std::vector<algo::KBar> made = [] {
@@ -84,16 +77,6 @@ bp::object baselineBuilder() {
     return scope["build"];
 }
 
-double bestSeconds(const std::function<void()>& action, int32_t repeat) {
-    double best = INFINITY;
-    for (int32_t attempt = 0; attempt < repeat; ++attempt) {
-        const auto start = std::chrono::steady_clock::now();
-        action();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 void BM_BaselinePythonDicts(benchmark::State& state) {
     ensureInterpreter();
     const bp::object build = baselineBuilder();
@@ -105,14 +88,10 @@ BENCHMARK(BM_BaselinePythonDicts)->Unit(benchmark::kMillisecond);
 void BM_BarDictList(benchmark::State& state) {
     ensureInterpreter();
     const bp::object build = baselineBuilder();
-    const double baseline = bestSeconds([&] { benchmark::DoNotOptimize(build().ptr()); }, 5);
-    const auto start = std::chrono::steady_clock::now();
     if (bp::len(API2Py::barsToDictList(bars())) != kBars || bp::len(build()) != kBars) state.SkipWithError("wrong count");
-    for (auto _ : state) benchmark::DoNotOptimize(API2Py::barsToDictList(bars()).ptr());
-    const double perCall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                           static_cast<double>(state.iterations());
-    state.counters["baseline_ms"] = baseline * 1e3;
-    state.counters["ratio_to_baseline"] = perCall / baseline;
+    kolvex3bench::runAgainstBaseline(
+        state, [&] { benchmark::DoNotOptimize(build().ptr()); },
+        [&] { benchmark::DoNotOptimize(API2Py::barsToDictList(bars()).ptr()); });
     state.SetItemsProcessed(state.iterations() * kBars);
 }
 BENCHMARK(BM_BarDictList)->Unit(benchmark::kMillisecond);

@@ -12,24 +12,16 @@
 #include <string>
 
 #include "wrapper_python/SeriesFieldForms.h"
+#include "PythonBenchSupport.h"
 
 namespace {
 
 namespace bp = boost::python;
+using kolvex3bench::ensureInterpreter;
 
 constexpr int32_t kDays = 5000;
 constexpr int32_t kFields = 20;
 const char* const kSymbol = "600000.CS";
-
-// The interpreter with numpy, made once for the process.
-void ensureInterpreter() {
-    static const bool ready = [] {
-        Py_InitializeEx(0);
-        bp::numpy::initialize();
-        return true;
-    }();
-    static_cast<void>(ready);
-}
 
 const API2Py::DateFieldValues& fieldValues() {
     static const API2Py::DateFieldValues values = [] {
@@ -70,16 +62,6 @@ bp::object baselineBuilder() {
     return scope["build"];
 }
 
-double secondsOf(const std::function<void()>& action, int32_t repeat) {
-    double best = INFINITY;
-    for (int32_t attempt = 0; attempt < repeat; ++attempt) {
-        const auto start = std::chrono::steady_clock::now();
-        action();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 void BM_BaselineNumpyFromTuples(benchmark::State& state) {
     ensureInterpreter();
     const bp::object build = baselineBuilder();
@@ -92,13 +74,9 @@ void BM_RangeFieldsColumnForm(benchmark::State& state) {
     ensureInterpreter();
     const API2Py::DateFieldValues& values = fieldValues();
     const bp::object build = baselineBuilder();
-    const double baseline = secondsOf([&] { benchmark::DoNotOptimize(build().ptr()); }, 5);
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) benchmark::DoNotOptimize(API2Py::severalDaysFieldsToPython(values, kSymbol, true).ptr());
-    const double perCall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                           static_cast<double>(state.iterations());
-    state.counters["baseline_ms"] = baseline * 1e3;
-    state.counters["ratio_to_baseline"] = perCall / baseline;
+    kolvex3bench::runAgainstBaseline(
+        state, [&] { benchmark::DoNotOptimize(build().ptr()); },
+        [&] { benchmark::DoNotOptimize(API2Py::severalDaysFieldsToPython(values, kSymbol, true).ptr()); });
     state.SetItemsProcessed(state.iterations() * kDays);
 }
 BENCHMARK(BM_RangeFieldsColumnForm)->Unit(benchmark::kMillisecond);
