@@ -6,13 +6,8 @@
 #include <string>
 
 #include "common/StrategyException.h"
-#include "support/EmbeddedPython.h"
-#include "support/SignalProxyFixture.h"
-#include "strategy/data/DataManager.h"
+#include "support/BarQueryFixture.h"
 #include "wrapper_python/BarQueries.h"
-#include "wrapper_python/ContainerConverters.h"
-#include "wrapper_python/EnumRegistration.h"
-#include "wrapper_python/ValueClassRegistration.h"
 
 // The embedded interpreter keeps memory until the process ends; that is not a leak of ours.
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
@@ -26,43 +21,11 @@ constexpr int32_t kDay = 20190102;
 const char* const kStock = "600000.CS";
 const char* const kOtherStock = "000001.CS";  // suspended 2019-01-10 and 2019-01-11
 
-class BindingsEnvironment : public EmbeddedPythonEnvironment {
-public:
-    void SetUp() override {
-        EmbeddedPythonEnvironment::SetUp();
-        bp::scope inMain(bp::import("__main__"));
-        API2Py::registerEnumerations();
-        API2Py::registerValueClasses();
-        API2Py::registerContainerConverters();
-    }
-};
+const ::testing::Environment* const bindings = ::testing::AddGlobalTestEnvironment(new BarQueryBindings);
 
-const ::testing::Environment* const bindings = ::testing::AddGlobalTestEnvironment(new BindingsEnvironment);
-
-bp::list symbolList(std::initializer_list<const char*> symbols) {
-    bp::list list;
-    for (const char* symbol : symbols) list.append(symbol);
-    return list;
-}
-
-class BarQueriesTest : public ::testing::Test {
+class BarQueriesTest : public BarQueryFixture {
 protected:
-    void SetUp() override {
-        prepareBarHostRun(2);
-        ryn::DataManager::resetInstance();
-        _manager = ryn::DataManager::getInstance();
-        _manager->getSignalProxy().initSignalProxy("user1", "127.0.0.1", _peer.port(), _cache.path());
-        ASSERT_TRUE(waitUntil([&] { return _manager->getSignalProxy().getClient()->isConnected(); }));
-    }
-
-    void TearDown() override {
-        _manager->getSignalProxy().stop();
-        ryn::DataManager::resetInstance();
-    }
-
-    BarHostPeer _peer;
-    ScratchDirectory _cache{"barqueries"};
-    std::shared_ptr<ryn::DataManager> _manager;
+    BarQueriesTest() : BarQueryFixture("barqueries") {}
 };
 
 TEST_F(BarQueriesTest, TradeDayBarsComeAsRecordsBySymbolOrAsDictsInDeliveryOrder) {
