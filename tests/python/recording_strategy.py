@@ -103,6 +103,11 @@ def run_once(config_path, behaviours):
 def main():
     config = pathlib.Path(sys.argv[1]).resolve()
     behaviours = sys.argv[2:]
+    if "ctrl-c" in behaviours:
+        # A process started in the background of a non-interactive shell (as CI may start the
+        # tests) inherits SIGINT ignored, and the interpreter keeps it so. The run must hand back
+        # whatever handler it found: give it the interpreter's own to find.
+        signal.signal(signal.SIGINT, signal.default_int_handler)
     threads_before = native_thread_count()
     run_once(config, behaviours)
     if "twice" in behaviours:
