@@ -17,7 +17,7 @@ def peers(tmp_path_factory):
     program = PeersProgram(tmp_path_factory.mktemp("peers"))
     if "login" not in program.ports:
         program.stop()
-        pytest.skip("the peers program serves no login")
+        pytest.fail("the peers program wrote no login port")
     yield program
     program.stop()
 
