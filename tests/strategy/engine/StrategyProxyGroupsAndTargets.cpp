@@ -10,7 +10,9 @@
 #include "event/EventNames.h"
 #include "peers/EventPeer.h"
 #include "peers/FixtureData.h"
+#include "records/algo/OrderCancelInstruction.h"
 #include "records/algo/PositionInstruction.h"
+#include "records/algo/PositionPercentInstruction.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
 #include "support/RecordBytes.h"
@@ -21,6 +23,24 @@ namespace kolvex3test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The payloads of the events of one id that the peer received, in order.
+template <typename Record>
+std::vector<Record> sentRecords(const EventPeer& peer, int32_t eventId) {
+    std::vector<Record> records;
+    for (const ryn::EventPtr& event : peer.receivedEvents()) {
+        if (event->getEventId() == eventId) records.push_back(event->getObject<Record>());
+    }
+    return records;
+}
+
+// A short string field (type 6) of the tag written out: head, length, bytes.
+std::string shortStringHex(int32_t tag, const std::string& text) {
+    char headAndLength[8];
+    std::snprintf(headAndLength, sizeof headAndLength, "%02X %02X", static_cast<unsigned>(tag * 16 + 6),
+                  static_cast<unsigned>(text.size()));
+    return std::string(headAndLength) + " " + ryn::test::hexOf(std::vector<char>(text.begin(), text.end()));
+}
 
 class StrategyProxyGroupsAndTargetsTest : public ::testing::Test {
 protected:
@@ -150,6 +170,51 @@ TEST_F(StrategyProxyGroupsAndTargetsTest, ATargetWithoutOptionalValuesHasTheseBy
               "45 40 72 C0 00 00 00 00 00 "       // tag 4: 300 as a plain double
               "76 " + std::string(idLength) + " " + idBytes +  // tag 7: the instruction id
               " 9C");                                           // tag 9: time in force 0
+}
+
+// Percent targets written out by hand: tags 3 (side) and 6 (time in force) always, the others
+// only when they differ from their default; the instruction id (tag 8) is the one returned.
+TEST_F(StrategyProxyGroupsAndTargetsTest, PercentTargetsHaveTheseBytes) {
+    FixtureData::standard().loadStores();
+    EventPeer peer;
+    engine->initStrategyNet("trader", "127.0.0.1", peer.port());
+    ASSERT_TRUE(peer.waitForEvent(7, 10s));
+    ryn::DataManager::getInstance()->setFocusSymbols("a", {"600000.CS"});
+    const std::string full = engine->targetPercent("600000.CS", 0.5, 10.5, 2, 1, "r", "s");
+    const std::string bare = engine->targetPercent("600000.CS", 0, 0, 0, 0, "", "");
+    ASSERT_TRUE(peer.waitForEvent(1014, 10s, 2));
+    const auto sent = sentRecords<algo::PositionPercentInstruction>(peer, 1014);
+    ASSERT_EQ(sent.size(), 2u);
+    const std::string symbol = "16 09 36 30 30 30 30 30 2E 43 53 ";
+    EXPECT_EQ(ryn::test::encodeHex(sent[0]), symbol +
+                                                 "30 02 "                       // tag 3: short
+                                                 "45 3F E0 00 00 00 00 00 00 "  // tag 4: 0.5
+                                                 "55 40 25 00 00 00 00 00 00 "  // tag 5: 10.5
+                                                 "60 01 "                       // tag 6: DAY
+                                                 "76 01 72 " +                  // tag 7: "r"
+                                                 shortStringHex(8, full) +      // tag 8: the id
+                                                 " 96 01 73");                  // tag 9: "s"
+    EXPECT_EQ(ryn::test::encodeHex(sent[1]), symbol + "3C 6C " + shortStringHex(8, bare));
+    EXPECT_EQ(sent[0].id, full);
+}
+
+// Cancels written out by hand: tags 0 (always 1) and 2 (the side) always, tag 4 never set.
+TEST_F(StrategyProxyGroupsAndTargetsTest, CancelsHaveTheseBytes) {
+    EventPeer peer;
+    engine->initStrategyNet("trader", "127.0.0.1", peer.port());
+    ASSERT_TRUE(peer.waitForEvent(7, 10s));
+    engine->cancelOrder("600000.CS", 1, "why", "a");
+    engine->cancelOrder("000001.CS", 0, "", "");
+    ASSERT_TRUE(peer.waitForEvent(1013, 10s, 2));
+    const auto sent = sentRecords<algo::OrderCancelInstruction>(peer, 1013);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(ryn::test::encodeHex(sent[0]),
+              "00 01 "                              // tag 0: always 1
+              "16 09 36 30 30 30 30 30 2E 43 53 "   // tag 1: the symbol
+              "20 01 "                              // tag 2: long
+              "36 03 77 68 79 "                     // tag 3: "why"
+              "56 01 61");                          // tag 5: "a"
+    EXPECT_EQ(ryn::test::encodeHex(sent[1]), "00 01 16 09 30 30 30 30 30 31 2E 43 53 2C");
 }
 
 }  // namespace
