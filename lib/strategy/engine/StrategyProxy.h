@@ -26,6 +26,7 @@
 #include "event/ProcessEvent.h"
 #include "event/RemoteEventClient.h"
 #include "records/RynBackTestResult.h"
+#include "records/RynBar.h"
 #include "records/RynOrderUpdate.h"
 #include "records/algo/Account.h"
 #include "records/algo/AnalyzerTimer.h"
@@ -270,6 +271,22 @@ public:
     bool isInGroupMode(const std::string& analyzerName) const;
     bool isGroupModeOnly() const { return _isGroupModeOnly.load(); }
     bool isSingleModeOnly() const { return _isSingleModeOnly.load(); }
+
+    // --- Bar subscriptions and history ---
+
+    // A new live trade date: subscribes at the bar host the new bars of every focused or held
+    // symbol for every required interval and the match interval, and, for matching of 5 minutes
+    // and longer, registers the timed daily notice at the closing second. Nothing in a back-test.
+    void subscribeBarUpdate(int32_t tradeDate);
+    using HistoryBarsConsumer = std::function<void(const std::vector<algo::KBar>&)>;
+    // The last `count` bars of a required span up to the run clock's now, oldest first, from the
+    // local cache only, price-adjusted by the mode (0 none) and, unless skipFill, aligned to the
+    // symbol's bar slots with empty slots filled. A span not required raises.
+    std::vector<RynBar> getBarsHistory(const std::string& symbol, int32_t timeSpan, int32_t count, int32_t priceMode,
+                                       int32_t skipFill);
+    // The same bars handed to the consumer (not called when none were read); returns 0.
+    int32_t getBarsHistory(const std::string& symbol, int32_t timeSpan, int32_t count,
+                           const HistoryBarsConsumer& consumer, int32_t priceMode, int32_t skipFill);
 
     // --- Send path ---
 

@@ -47,6 +47,8 @@ void StrategyProxy::beginTradeDate() {
     _isNotMatchDate = !dataManager->isMatchDate(tradeDate);
     if (!_isNotMatchDate) onBeforeMarketOpen(tradeDate);
     setFocusSymbolEnd();
+    // The day's bars come for the symbols the strategy has just chosen (or holds).
+    if (!_isNotMatchDate) subscribeBarUpdate(tradeDate);
 }
 
 }  // namespace ryn
