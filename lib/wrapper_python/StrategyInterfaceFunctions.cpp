@@ -8,12 +8,14 @@
 #include <set>
 
 #include "common/Clock.h"
+#include "common/StrategyException.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
 #include "strategy/data/DataProxy.h"
 #include "strategy/data/SignalProxy.h"
 #include "strategy/store/KBarKey.h"
 #include "wrapper_python/EngineAccess.h"
+#include "wrapper_python/GilGuards.h"
 #include "wrapper_python/NotBuilt.h"
 #include "wrapper_python/PyArgs.h"
 #include "wrapper_python/PyDictForms.h"
@@ -94,12 +96,30 @@ void cancelOrder(const std::string& symbol, ryn::RynPositionSide side, const std
 
 ryn::RynBar getBar(const std::string& symbol) { return dataManager()->getRynBar(symbol); }
 
-std::vector<ryn::RynBar> getBarsHistory(const std::string&, int32_t, int32_t, int32_t, int32_t) {
-    notBuilt("ApiBase.getBarsHistory");
+// The cache is read without the interpreter lock; the Python objects are made after.
+std::vector<ryn::RynBar> getBarsHistory(const std::string& symbol, int32_t spanSeconds, int32_t count,
+                                        int32_t priceMode, int32_t skipFill) {
+    const std::shared_ptr<ryn::StrategyProxyPython> current = engine();
+    GilReleased released;
+    return current->getBarsHistory(symbol, spanSeconds, count, priceMode, skipFill);
 }
 
-bp::list getBarsHistoryDF(const std::string&, int32_t, int32_t, int32_t, int32_t) {
-    notBuilt("ApiBase.getBarsHistoryDF");
+bp::list getBarsHistoryDF(const std::string& symbol, int32_t spanSeconds, int32_t count, int32_t priceMode,
+                          int32_t skipFill) {
+    const std::shared_ptr<ryn::StrategyProxyPython> current = engine();
+    std::vector<algo::KBar> delivered;
+    int32_t code = 0;
+    {
+        GilReleased released;
+        code = current->getBarsHistory(
+            symbol, spanSeconds, count,
+            [&delivered](const std::vector<algo::KBar>& bars) {
+                if (!bars.empty()) delivered = bars;
+            },
+            priceMode, skipFill);
+    }
+    if (code != 0) throw ryn::StrategyException("getBarsHistory fail: " + std::to_string(code));
+    return barsToDictList(delivered);
 }
 
 bp::list getBarsNowDF(const bp::list& symbols) {
