@@ -1,4 +1,10 @@
 # Sanitizer configurations, applied to every target of the build.
+# Sanitizer builds keep line tables only (-g1): a report names file and line, and every test
+# binary carries the whole core library, so full debug information would cost gigabytes of disk
+# and most of the link time.
+if(KOLVEX3_SANITIZE OR KOLVEX3_TSAN)
+  add_compile_options(-g1)
+endif()
 if(KOLVEX3_SANITIZE)
   # No vptr check: with it the compiler clears an object's vtable pointer when its destructor ends,
   # and Boost.Python releases a value holder by asking that pointer (dynamic_cast<void*>) after

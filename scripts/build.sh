@@ -17,5 +17,6 @@ case "$mode" in
 esac
 
 cmake -S . -B "$dir" "${common[@]}" "${flags[@]}" >/dev/null
-cmake --build "$dir" -- -j"${KOLVEX3_JOBS:-$(nproc)}"
+# The build log goes to standard error: callers read the folder name from standard output.
+cmake --build "$dir" -- -j"${KOLVEX3_JOBS:-$(nproc)}" >&2
 echo "$dir"

@@ -9,9 +9,6 @@
 #include "support/BarQueryFixture.h"
 #include "wrapper_python/BarQueries.h"
 
-// The embedded interpreter keeps memory until the process ends; that is not a leak of ours.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
-
 namespace kolvex3test {
 namespace {
 

@@ -11,9 +11,6 @@
 #include "wrapper_python/SeriesFieldForms.h"
 #include "wrapper_python/TableFieldForms.h"
 
-// The embedded interpreter keeps memory until the process ends; that is not a leak of ours.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
-
 namespace {
 
 namespace bp = boost::python;

@@ -10,9 +10,6 @@
 #include "support/EmbeddedPython.h"
 #include "wrapper_python/PyDictForms.h"
 
-// The embedded interpreter keeps memory until the process ends; that is not a leak of ours.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
-
 namespace {
 
 namespace bp = boost::python;

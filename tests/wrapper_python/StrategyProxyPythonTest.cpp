@@ -15,9 +15,6 @@
 #include "wrapper_python/StrategyProxyPython.h"
 #include "wrapper_python/ValueClassRegistration.h"
 
-// The embedded interpreter keeps memory until the process ends; that is not a leak of ours.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
-
 namespace {
 
 namespace bp = boost::python;
