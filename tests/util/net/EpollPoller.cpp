@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "support/ClosedLoopbackPort.h"
 #include "support/PollerContractSuite.h"
 #include "util/net/TC_Socket.h"
 #include "util/platform/SocketLastError.h"
@@ -50,21 +51,10 @@ public:
     }
 
     int32_t openRefusedConnect() {
-        // A port nobody listens on: bound once, then released.
-        TC_Socket probe;
-        probe.createSocket();
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof(address);
-        EXPECT_EQ(::bind(probe.getfd(), reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-        EXPECT_EQ(::getsockname(probe.getfd(), reinterpret_cast<sockaddr*>(&address), &size), 0);
-        probe.close();
-
         auto socket = std::make_unique<TC_Socket>();
         socket->createSocket();
         socket->setblock();
-        socket->connect("127.0.0.1", ntohs(address.sin_port));
+        socket->connect("127.0.0.1", kolvex3test::closedLoopbackPort());
         const int32_t fd = socket->getfd();
         sockets_[fd] = std::move(socket);
         return fd;

@@ -12,12 +12,14 @@
 #include <cerrno>
 #include <string>
 
+#include "support/ClosedLoopbackPort.h"
 #include "util/platform/SocketLastError.h"
 
 namespace {
 
 using sdkzif::TC_Socket;
 using sdkzif::TC_Socket_Exception;
+using kolvex3test::closedLoopbackPort;
 
 std::string systemText(int32_t code) { return sdkzif::TC_Exception::getSystemErrorText(code); }
 
@@ -34,19 +36,6 @@ struct ConnectedPair {
     TC_Socket local;
     TC_Socket peer;
 };
-
-// A loopback port nobody listens on.
-uint16_t closedLoopbackPort() {
-    TC_Socket probe;
-    probe.createSocket();
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof(address);
-    EXPECT_EQ(::bind(probe.getfd(), reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    EXPECT_EQ(::getsockname(probe.getfd(), reinterpret_cast<sockaddr*>(&address), &size), 0);
-    return ntohs(address.sin_port);
-}
 
 TEST(TC_Socket, ConnectWithoutHostRaisesTheFixedText) {
     TC_Socket socket;
