@@ -3,7 +3,10 @@
 // stop a start-up early, and that a start-up that raises leaves no thread behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <stdexcept>
 
 #include "peers/BarHostPeer.h"
@@ -11,6 +14,7 @@
 #include "peers/FixtureData.h"
 #include "peers/LoginPeer.h"
 #include "peers/StrategyServerPeer.h"
+#include "records/ryn/EVSubscribe.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
 #include "strategy/engine/ManagerThread.h"
@@ -29,10 +33,12 @@ constexpr int32_t ATTACH_EVENT_ID = 7;
 constexpr int32_t SUBSCRIBE_EVENT_ID = 2;
 constexpr int32_t HEARTBEAT_EVENT_ID = 1003;
 
-// A strategy that sets its pool in its initialisation, or raises there when asked to.
+// A strategy that sets its pool and its match interval (minute bars unless told otherwise) in
+// its initialisation, or raises there when asked to.
 class PoolStrategy : public RecordingStrategy {
 public:
-    explicit PoolStrategy(bool raiseInInitialize = false) : raiseInInitialize_(raiseInInitialize) {}
+    explicit PoolStrategy(bool raiseInInitialize = false, int64_t matchSeconds = 60)
+        : raiseInInitialize_(raiseInInitialize), matchSeconds_(matchSeconds) {}
     void onInitialize() override {
         RecordingStrategy::onInitialize();
         if (raiseInInitialize_) throw std::runtime_error("initialisation failed");
@@ -40,11 +46,12 @@ public:
         config->setPreMarketTime("09:00");
         const std::vector<std::string> stocks = fixture::stockSymbols();
         config->setSymbols("main", std::vector<std::string>(stocks.begin(), stocks.begin() + 2));
-        config->setMatchInterval(60);
+        config->setMatchInterval(matchSeconds_);
     }
 
 private:
     bool raiseInInitialize_;
+    int64_t matchSeconds_;
 };
 
 class StrategyProxyStartupTest : public ::testing::Test {
@@ -74,6 +81,45 @@ protected:
             if (id != ATTACH_EVENT_ID && id != SUBSCRIBE_EVENT_ID && id != HEARTBEAT_EVENT_ID) ids.push_back(id);
         }
         return ids;
+    }
+
+    // The threads of the process once a first, successful run has come and gone: those that
+    // outlive runs (the I/O thread) are up then. A thread of that run may still be leaving when
+    // they are counted, so a later run must leave no more than this.
+    int32_t threadsBetweenRuns(const std::string& instanceId) {
+        auto first = std::make_shared<PoolStrategy>();
+        EXPECT_EQ(initQuietly(*first, instanceId), 0);
+        first->terminate(1);
+        first.reset();
+        ryn::DataManager::resetInstance();
+        return settledThreadCount(threadCount(), 0ms);
+    }
+
+    // After a failed start-up: the engine is marked, no thread of the run is left and no
+    // connection of it is open at any peer.
+    void expectNothingLeftRunning(const RecordingStrategy& engine, int32_t threadsBefore) {
+        EXPECT_TRUE(engine.isTerminated());
+        EXPECT_FALSE(engine.isInited());
+        EXPECT_LE(threadCountAtMost(threadsBefore, WAIT), threadsBefore);
+        EXPECT_TRUE(strategyServer->events().transport().waitForOpenClients(0, WAIT));
+        EXPECT_TRUE(dataHost.events().transport().waitForOpenClients(0, WAIT));
+        EXPECT_TRUE(barHost.events().transport().waitForOpenClients(0, WAIT));
+    }
+
+    // The subscriptions the event registration sent, as "id@key@resource name": those that
+    // arrived after the last start-up request before it (the requests subscribe their replies).
+    std::vector<std::string> registeredSubscriptions(int32_t lastStartUpRequestId) const {
+        std::vector<std::string> subscriptions;
+        bool registering = false;
+        for (const ryn::EventPtr& event : strategyServer->events().receivedEvents()) {
+            if (event->getEventId() == lastStartUpRequestId) registering = true;
+            if (!registering || event->getEventId() != SUBSCRIBE_EVENT_ID) continue;
+            const ryn::EVSubscribe& subscription = event->getObject<ryn::EVSubscribe>();
+            if (!subscription.subscribe) continue;
+            subscriptions.push_back(std::to_string(subscription.eventId) + "@" + subscription.tag + "@" +
+                                    event->getResName());
+        }
+        return subscriptions;
     }
 
     int32_t initQuietly(RecordingStrategy& engine, const std::string& instanceId) {
@@ -116,6 +162,51 @@ TEST_F(StrategyProxyStartupTest, ALiveRunStartsWithoutTheBackTestRequests) {
     engine->terminate(0);
 }
 
+TEST_F(StrategyProxyStartupTest, EventsAreSubscribedInOrderWithTheStrategysKey) {
+    // The state events in one fixed order after the quotes and group ends; a back-test keys them
+    // with its instance id as resource name, then subscribes its result and start reply without.
+    const std::vector<std::string> stateEvents = {"1502", "1503", "1507", "1508", "1518",
+                                                  "1505", "1506", "1509", "1510"};
+    const auto keyed = [](const std::vector<std::string>& ids, const std::string& key) {
+        std::vector<std::string> subscriptions;
+        for (const std::string& id : ids) subscriptions.push_back(id + "@" + key);
+        return subscriptions;
+    };
+    const auto joined = [](std::vector<std::string> first, const std::vector<std::string>& second) {
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
+    };
+    struct Case {
+        StrategyServerPeer::Scenario scenario;
+        int64_t matchSeconds;
+        int32_t lastStartUpRequestId;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {StrategyServerPeer::Scenario::backTest("SUBSCRIBEBI", 1, 2), 60, 1015,
+         joined(keyed(joined({"1504", "1514"}, stateEvents), "SUBSCRIBEBI@SUBSCRIBEBI"),
+                keyed({"2003", "2005"}, "SUBSCRIBEBI@"))},
+        // A live run takes its bars from the bar host: quotes only when it matches ticks.
+        {StrategyServerPeer::Scenario::live("SUBSCRIBESR", 2), 60, 650,
+         keyed(joined({"1519", "1514"}, stateEvents), "SUBSCRIBESR@")},
+        {StrategyServerPeer::Scenario::live("SUBSCRIBESR", 2), 0, 650,
+         keyed(joined({"1504", "1519", "1514"}, stateEvents), "SUBSCRIBESR@")},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.scenario.strategyId + " matching every " + std::to_string(each.matchSeconds) + " s");
+        startPeers(each.scenario);
+        ryn::DataManager::resetInstance();
+        auto engine = std::make_shared<PoolStrategy>(false, each.matchSeconds);
+        ASSERT_EQ(initQuietly(*engine, each.scenario.strategyId), 0);
+        ASSERT_TRUE(strategyServer->events().waitForEvent(1002, WAIT));  // sent after them
+        std::vector<std::string> subscriptions = registeredSubscriptions(each.lastStartUpRequestId);
+        // The back-test start request subscribes its reply once more for its own wait.
+        subscriptions.resize(std::min(subscriptions.size(), each.expected.size()));
+        EXPECT_EQ(subscriptions, each.expected);
+        engine->terminate(0);
+    }
+}
+
 TEST_F(StrategyProxyStartupTest, AStrategyThatRefusesToStartStopsBeforeTheLogin) {
     startPeers(StrategyServerPeer::Scenario::backTest("REFUSEBI", 1, 1));
     auto engine = std::make_shared<PoolStrategy>();
@@ -150,20 +241,70 @@ TEST_F(StrategyProxyStartupTest, AMissingFileOrAnEmptyTextStopsBeforeTheNetwork)
 
 TEST_F(StrategyProxyStartupTest, AStartUpThatRaisesLeavesNoThreadBehind) {
     startPeers(StrategyServerPeer::Scenario::backTest("RAISEBI", 1, 1));
-    // A first run brings up the process-wide threads that outlive runs (the I/O thread).
-    auto first = std::make_shared<PoolStrategy>();
-    EXPECT_EQ(initQuietly(*first, "RAISEBI"), 0);
-    first->terminate(1);
-    first.reset();
-    ryn::DataManager::resetInstance();
-    const int32_t threadsBetweenRuns = settledThreadCount(threadCount(), 0ms);
+    const int32_t threadsBefore = threadsBetweenRuns("RAISEBI");
 
     auto engine = std::make_shared<PoolStrategy>(true);
     EXPECT_THROW(initQuietly(*engine, "RAISEBI"), std::runtime_error);
     EXPECT_TRUE(engine->isTerminated());
-    // A thread of the first run may still have been leaving when they were counted: the failed
-    // start must leave no more than were counted then.
-    EXPECT_LE(threadCountAtMost(threadsBetweenRuns, WAIT), threadsBetweenRuns);
+    EXPECT_LE(threadCountAtMost(threadsBefore, WAIT), threadsBefore);
+}
+
+TEST_F(StrategyProxyStartupTest, ADataHostThatRefusesEndsTheStartUpWithNothingLeftRunning) {
+    // The base data is the first thing asked of the data host: an answer with an error code, or
+    // no connection at all (a request time-out), ends the start-up with that code before the
+    // bar host is contacted and before the strategy initialises.
+    struct Case {
+        const char* name;
+        std::function<void(DataHostPeer&)> refuse;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"error answer",
+         [](DataHostPeer& host) { host.setKnob(DataHostPeer::BASE_DATA_REQ, DataHostPeer::Knob::result(5, "down")); },
+         5},
+        {"connection refused", [](DataHostPeer& host) { host.events().transport().refuseConnections(); }, 9999},
+    };
+    startPeers(StrategyServerPeer::Scenario::backTest("NODATABI", 1, 1));
+    const int32_t threadsBefore = threadsBetweenRuns("NODATABI");
+    const int32_t barHostConnections = barHost.events().transport().acceptedCount();
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        each.refuse(dataHost);
+        dataHost.events().transport().settle();
+        auto engine = std::make_shared<PoolStrategy>();
+        EXPECT_EQ(initQuietly(*engine, "NODATABI"), each.code);
+        EXPECT_EQ(engine->calls(), (std::vector<std::string>{"onInit"}));
+        expectNothingLeftRunning(*engine, threadsBefore);
+        EXPECT_EQ(barHost.events().transport().acceptedCount(), barHostConnections);
+        engine.reset();
+        ryn::DataManager::resetInstance();
+    }
+}
+
+TEST_F(StrategyProxyStartupTest, AnUnansweredBackTestStartEndsTheRunWithItsCode) {
+    startPeers(StrategyServerPeer::Scenario::backTest("SILENTBI", 1, 1));
+    const int32_t threadsBefore = threadsBetweenRuns("SILENTBI");
+    strategyServer->setSilent(2004);
+    const size_t requestsBefore = requestIds().size();
+
+    // The start-up waits out the request's 10 s time-out once and returns; an engine that went
+    // on to wait for a replay that never comes would not return at all.
+    auto engine = std::make_shared<PoolStrategy>();
+    testing::internal::CaptureStdout();
+    auto start = std::async(std::launch::async, [&] { return engine->initByConfig(scratch.path(), configText("SILENTBI")); });
+    const bool ended = start.wait_for(60s) == std::future_status::ready;
+    if (!ended) engine->terminate(1);
+    const int32_t code = start.get();
+    const std::string output = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(code, 9999);
+    EXPECT_NE(output.find("start backtest failed, please check strategy exists! strategyid=SILENTBI|ret=9999\n"),
+              std::string::npos)
+        << output;
+    const std::vector<int32_t> ids = requestIds();
+    EXPECT_EQ(std::vector<int32_t>(ids.begin() + static_cast<std::ptrdiff_t>(requestsBefore), ids.end()),
+              (std::vector<int32_t>{2034, 664, 2026, 685, 650, 1015, 2004}));
+    expectNothingLeftRunning(*engine, threadsBefore);
 }
 
 }  // namespace
