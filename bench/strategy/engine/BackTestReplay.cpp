@@ -1,8 +1,8 @@
 // A back-test replay of 100000 quotes (bars carried in quotes, in groups acknowledged in
 // lock-step) from the strategy-server peer through the engine into a C++ no-op strategy:
-// quotes/s from the strategy's first bar to its last. The baseline is the same quote and group
-// events pushed straight into the engine's queue (no network, no lock-step); the ratio of the
-// two is printed when the binary ends.
+// events/s (quotes, group ends, day starts) from the first quote to the last. The baseline is the
+// same quote and group events pushed straight into the engine's queue (no network, no
+// lock-step); the ratio of the two is printed when the binary ends.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -31,25 +31,36 @@ int64_t steadyNs() {
         .count();
 }
 
-// Counts the bars it is given and notes the time of the first and the last.
+// Counts the events it is given (bars, group ends, day starts) and notes the time of the first
+// bar and of the last: the rate is that of the events from the first quote to the last.
 class TimingStrategy : public kolvex3test::RecordingStrategy {
 public:
     void onProcessKBar(const algo::KBar&) override {
         const int64_t now = steadyNs();
-        if (bars_++ == 0) firstNs_ = now;
+        if (bars_++ == 0) {
+            firstNs_ = now;
+            events_ = 0;
+        }
+        ++events_;
         lastNs_ = now;
+        eventsAtLastBar_ = events_;
     }
-    void onProcessQuoteGroupEnd(int64_t, const std::string&) override {}
+    void onProcessQuoteGroupEnd(int64_t, const std::string&) override { ++events_; }
+    void onBeforeMarketOpen(int32_t) override { ++events_; }
     void onTerminate() override {}
     void onStrategyExit(const algo::ExternalStrategyExit&) override {}
 
-    double quotesPerSecond() const {
-        return lastNs_ > firstNs_ ? static_cast<double>(bars_ - 1) / (static_cast<double>(lastNs_ - firstNs_) / 1e9) : 0;
+    double eventsPerSecond() const {
+        return lastNs_ > firstNs_
+                   ? static_cast<double>(eventsAtLastBar_ - 1) / (static_cast<double>(lastNs_ - firstNs_) / 1e9)
+                   : 0;
     }
     int64_t bars() const { return bars_; }
 
 private:
     int64_t bars_ = 0;
+    int64_t events_ = 0;
+    int64_t eventsAtLastBar_ = 0;
     int64_t firstNs_ = 0;
     int64_t lastNs_ = 0;
 };
@@ -78,7 +89,7 @@ double replayThroughPeer() {
     peer.events().waitForEvent(ATTACH_EVENT_ID, std::chrono::seconds(30));
     if (engine->prepareEvent() != 0) return 0;
     engine->waitForShutdown();
-    return engine->bars() == peer.quoteCount() ? engine->quotesPerSecond() : 0;
+    return engine->bars() == peer.quoteCount() ? engine->eventsPerSecond() : 0;
 }
 
 // The same quotes and group ends, made ahead and pushed into the queue from another thread.
@@ -112,7 +123,9 @@ double replayThroughQueue() {
     });
     engine->waitForShutdown();
     producer.join();
-    return engine->quotesPerSecond();
+    return engine->bars() == static_cast<int64_t>(replay.days.size() * replay.symbols.size()) * replay.groupsPerDay
+               ? engine->eventsPerSecond()
+               : 0;
 }
 
 struct Report {
@@ -120,7 +133,7 @@ struct Report {
     double queue = 0;
     ~Report() {
         if (peer == 0 || queue == 0) return;
-        std::printf("\n%-40s %14s\n", "back-test replay of 100000 quotes", "quotes/s");
+        std::printf("\n%-40s %14s\n", "back-test replay of 100000 quotes", "events/s");
         std::printf("%-40s %14.0f\n", "through the strategy-server peer", peer);
         std::printf("%-40s %14.0f\n", "pushed through the queue alone", queue);
         std::printf("%-40s %14.2f\n", "ratio peer / queue", peer / queue);
@@ -131,7 +144,7 @@ void BM_ReplayThroughPeer(benchmark::State& state) {
     prepareProcess();
     for (auto _ : state) {
         report.peer = replayThroughPeer();
-        state.counters["quotes_per_s"] = report.peer;
+        state.counters["events_per_s"] = report.peer;
     }
 }
 
@@ -139,7 +152,7 @@ void BM_ReplayThroughQueue(benchmark::State& state) {
     prepareProcess();
     for (auto _ : state) {
         report.queue = replayThroughQueue();
-        state.counters["quotes_per_s"] = report.queue;
+        state.counters["events_per_s"] = report.queue;
     }
 }
 
