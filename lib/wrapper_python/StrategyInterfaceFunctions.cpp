@@ -80,8 +80,9 @@ std::string targetPosition(const std::string& symbol, double qty, double price, 
     return engine()->targetPosition(symbol, qty, price, side, tif, remark, strategyName, orderFlag);
 }
 
-void targetPositionAlgo(const std::string&, const std::string&, const std::string&, double, ryn::RynPositionSide) {
-    notBuilt("ApiBase.targetPositionAlgo");
+void targetPositionAlgo(const std::string& unused, const std::string& algorithm, const std::string& symbol, double qty,
+                        ryn::RynPositionSide side) {
+    engine()->targetPositionAlgo(unused, algorithm, symbol, qty, static_cast<int32_t>(side));
 }
 
 std::string targetPercent(const std::string& symbol, double percent, double price, int32_t side, int32_t tif,

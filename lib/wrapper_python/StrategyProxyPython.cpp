@@ -7,6 +7,7 @@
 #include "common/StrategyException.h"
 #include "records/RynStrategyExitInfo.h"
 #include "records/StrategyExitText.h"
+#include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
 #include "util/TC_Logger.h"
 #include "wrapper_python/GilGuards.h"
@@ -158,6 +159,9 @@ void StrategyProxyPython::onInitialize() {
                      {"setRequireBars", "setRequireFields", "setSymbolPool", "setRequireData", "set_vwap_algrithm"});
         checkPython(PyObject_SetAttrString(registration.analyzer.ptr(), "init_time", Py_False) == 0);
     }
+    // What the strategy set for algorithmic orders is fixed for the whole run now.
+    const AlgoParam algoParam = StaticConfigManager::getInstance()->getAlgoParam();
+    setAlgoParam("", algoParam.on, algoParam.time_span, algoParam.avg_count, algoParam.end_time);
     std::vector<bp::object> apiObjects;
     for (const auto& entry : _tables->apiObjects) {
         apiObjects.push_back(entry.second);

@@ -41,7 +41,9 @@
 #include "records/algo/StrategyDataSetRsp.h"
 #include "records/algo/StrategyInitInfo.h"
 #include "strategy/data/StrategyEngineLink.h"
+#include "strategy/engine/AlgoOrder.h"
 #include "strategy/engine/QueueWatchdog.h"
+#include "strategy/engine/TimeVolume.h"
 #include "util/TC_SyncQueue.h"
 
 namespace ryn {
@@ -247,6 +249,29 @@ public:
     void cancelOrder(const std::string& symbol, int32_t side, const std::string& remark,
                      const std::string& strategyName);
 
+    // --- Algorithmic (VWAP) orders (interpreter's thread) ---
+
+    // Only the algorithm "vwap" is accepted ("The algr only support vwap algorithm!"). With the
+    // orders on, the target is reached in slices (setAlgoOrder); off, it is sent at once as an
+    // immediate-or-cancel position target. The first text is not used.
+    void targetPositionAlgo(const std::string& unused, const std::string& algorithm, const std::string& symbol,
+                            double qty, int32_t side);
+    // Replaces the symbol's algorithmic order with a fresh one; the symbol must be focused or held.
+    void setAlgoOrder(int64_t beginTimeMs, const std::string& symbol, double targetQty, int32_t side);
+    // Fixes the run's algorithmic-order parameters in the configuration (see checkedAlgoParam;
+    // a refusal stores nothing) and, when they are on, requires avg_count days of the slot bars.
+    // Called once after the strategy's initialisation; the first text is not used.
+    void setAlgoParam(const std::string& unused, bool on, int32_t timeSpan, int32_t avgCount,
+                      const std::string& endTime);
+    // Adds the trade date's slots to the volume profiles of the focused and held symbols, from
+    // the previous trade days in the local bar cache.
+    void calcAlgoData(int32_t tradeDate);
+    // The slicing step at a bar of the symbol: moves its position by the next slot's share of
+    // what is left to reach the order's target.
+    void checkAlgoOrder(const algo::KBar& bar);
+    const std::map<std::string, AlgoOrder>& algoOrders() const { return _algoOrders; }
+    const VolumeProfiles& volumeProfiles() const { return _symbols2TimeVolume; }
+
     // --- Focus symbols, symbol pool and group mode ---
 
     // Announces an analyzer's focus symbols (1008); more than the user's maxFocusCount raises.
@@ -348,6 +373,15 @@ private:
         bool groupMode = false;
         bool groupOnly = false;
     };
+    // Logs and throws "symbol not focus and position: '<symbol>'" unless an analyzer focuses on
+    // the symbol or the account holds it.
+    static void requireFocusedOrHeld(const std::string& symbol);
+    // The number of registered analyzers (their group settings), read under the group lock.
+    size_t analyzerCount() const;
+    // Sends the next slice of the order if its position is not at the target yet.
+    void sendAlgoSlice(AlgoOrder& order, const VolumeProfile& profile);
+    void logVolumeProfiles() const;
+
     // The group-mode analyzers, copied under the group lock (the bar thread reads them).
     std::vector<GroupMode> groupModeAnalyzers() const;
     void setUpAnalyzerTimers();
@@ -398,6 +432,11 @@ private:
     std::set<std::string> _barGroupSymbols;
     // The current trade date is not a match date (interpreter's thread).
     bool _isNotMatchDate = false;
+    // Algorithmic orders by symbol and the volume profiles they are sliced by (interpreter's
+    // thread). Neither is emptied: an order lasts until replaced, and slots of past trade dates
+    // lie in the past, where no slice looks.
+    std::map<std::string, AlgoOrder> _algoOrders;
+    VolumeProfiles _symbols2TimeVolume;
 };
 
 using StrategyProxyPtr = std::shared_ptr<StrategyProxy>;

@@ -38,13 +38,16 @@ std::string genInstructionId() { return IdGen::getInstance()->genId() + "EOI"; }
 
 }  // namespace
 
+void StrategyProxy::requireFocusedOrHeld(const std::string& symbol) {
+    if (isFocusedOrHeld(symbol)) return;
+    KLOG_ERROR(notFocusedText(symbol));
+    throw StrategyException(notFocusedText(symbol));
+}
+
 std::string StrategyProxy::targetPosition(const std::string& symbol, double qty, double price, int32_t side,
                                           int32_t tif, const std::string& remark, const std::string& strategyName,
                                           int32_t orderFlag) {
-    if (!isFocusedOrHeld(symbol)) {
-        KLOG_ERROR(notFocusedText(symbol));
-        throw StrategyException(notFocusedText(symbol));
-    }
+    requireFocusedOrHeld(symbol);
     KLOG_INFO("targetPosition symbol=" << symbol << "|qty=" << qty << "|price=" << price << "|side=" << sideText(side)
                                        << "|tif=" << tifText(tif) << "|remark=" << remark
                                        << "|strategyName=" << strategyName);

@@ -58,6 +58,8 @@ void StrategyProxy::processQuote(const EventPtr& event) {
     } else {
         KLOG_ERROR("unkown quote:" << quote);
     }
+    // A back-test replays its bars as quotes: each one is a slicing step of the orders.
+    if (carriesBar && isBackTest() && isAlgoOn()) checkAlgoOrder(quoteToKBar(quote));
     if (isGroupModeOnly()) return;
     if (!isMatchTime(quote.timeExch)) {
         KLOG_DEBUG("quote time is not in range!" << DateUtil::msToStamp(quote.timeExch));
@@ -81,6 +83,7 @@ void StrategyProxy::processFirstQuote(const EventPtr& event) {
 
 void StrategyProxy::processKBar(const EventPtr& event) {
     const algo::KBar& bar = event->getObject<algo::KBar>();
+    if (isAlgoOn()) checkAlgoOrder(bar);
     if (_isNotMatchDate) {
         KLOG_DEBUG("no match date");
         return;

@@ -49,6 +49,8 @@ void StrategyProxy::beginTradeDate() {
     setFocusSymbolEnd();
     // The day's bars come for the symbols the strategy has just chosen (or holds).
     if (!_isNotMatchDate) subscribeBarUpdate(tradeDate);
+    // The day's volume profile is made for the same symbols.
+    if (!_isNotMatchDate) calcAlgoData(tradeDate);
 }
 
 }  // namespace ryn
