@@ -6,11 +6,10 @@ Measures DataApiBase.getRangeDaysBarsDF for about 10,000 one-minute bars of one 
 the local cache (filled by a first call), and as the baseline the same list of dicts built by a
 Python loop from the same numbers. Prints both rates and the ratio of the times.
 """
-from bench_session import DataSession, SYMBOLS, best_seconds, kolvex3, report
+from bench_session import (DataSession, SYMBOLS, bar_numbers, best_seconds, kolvex3, pure_python_bar_dicts,
+                           report)
 
 TARGET_BARS = 10_000
-BAR_KEYS = ["symbol", "tradeDate", "timeStop", "timeSpan", "high", "low", "open", "close", "volume", "turnover",
-            "totalVolume", "totalTurnover", "preClose", "position", "settle", "preSettle", "isSuspended", "timeStr"]
 
 
 def range_for_target(first_day):
@@ -24,14 +23,10 @@ def main():
         start, end = range_for_target(20181203)
         query = lambda: kolvex3.DataApiBase.getRangeDaysBarsDF(start, end, SYMBOLS[:1], 0, 60, True)  # noqa: E731
         bars = query()  # fills the cache
-        numbers = [tuple(bar[key] for key in BAR_KEYS) for bar in bars]
+        numbers = bar_numbers(bars)
 
         def pure_python():
-            return [{"symbol": n[0], "tradeDate": n[1], "timeStop": n[2], "timeSpan": n[3], "high": n[4],
-                     "low": n[5], "open": n[6], "close": n[7], "volume": n[8], "turnover": n[9],
-                     "totalVolume": n[10], "totalTurnover": n[11], "preClose": n[12], "position": n[13],
-                     "settle": n[14], "preSettle": n[15], "isSuspended": n[16], "timeStr": n[17]}
-                    for n in numbers]
+            return pure_python_bar_dicts(numbers)
 
         assert pure_python() == bars
         report(f"getRangeDaysBarsDF, {len(bars)} bars from the warm cache", best_seconds(query),

@@ -14,6 +14,8 @@ from peers_program import PeersProgram  # noqa: E402
 
 SYMBOLS = ["600000.CS", "000001.CS"]
 FIELDS = ["pe", "turnover_rate"]
+BAR_KEYS = ["symbol", "tradeDate", "timeStop", "timeSpan", "high", "low", "open", "close", "volume", "turnover",
+            "totalVolume", "totalTurnover", "preClose", "position", "settle", "preSettle", "isSuspended", "timeStr"]
 
 
 class DataSession:
@@ -31,6 +33,20 @@ class DataSession:
         kolvex3.DataApiBase.release()
         self.peers.stop()
         self._folder.cleanup()
+
+
+def bar_numbers(bar_dicts):
+    """The values of each bar dict in BAR_KEYS order: what a pure-Python baseline starts from."""
+    return [tuple(bar[key] for key in BAR_KEYS) for bar in bar_dicts]
+
+
+def pure_python_bar_dicts(numbers):
+    """The bar dicts built by a Python loop from the numbers: the baseline of the bar-dict forms."""
+    return [{"symbol": n[0], "tradeDate": n[1], "timeStop": n[2], "timeSpan": n[3], "high": n[4], "low": n[5],
+             "open": n[6], "close": n[7], "volume": n[8], "turnover": n[9], "totalVolume": n[10],
+             "totalTurnover": n[11], "preClose": n[12], "position": n[13], "settle": n[14], "preSettle": n[15],
+             "isSuspended": n[16], "timeStr": n[17]}
+            for n in numbers]
 
 
 def best_seconds(action, repeat=7):
