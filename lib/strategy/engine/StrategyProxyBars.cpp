@@ -1,5 +1,6 @@
 // Bar subscriptions at the bar host for a new live trade date, and the strategy's history bars,
 // read from the local K-bar cache only (never from a server), aligned to the symbol's bar slots.
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -26,9 +27,9 @@ constexpr int64_t kSecondsPerMinute = 60;
 std::vector<algo::BarInterval> intervalsToSubscribe(DataManager& dataManager) {
     std::vector<algo::BarInterval> intervals = dataManager.getRequireBars();
     const algo::BarInterval matchInterval = DataManager::getMatchBarInterval();
-    bool required = false;
-    for (const algo::BarInterval& interval : intervals) required = required || interval == matchInterval;
-    if (!required) intervals.push_back(matchInterval);
+    if (std::find(intervals.begin(), intervals.end(), matchInterval) == intervals.end()) {
+        intervals.push_back(matchInterval);
+    }
     return intervals;
 }
 
