@@ -39,6 +39,7 @@ int GlobalEnv::setLogLevel(const std::string& levelName) {
 void GlobalEnv::stopLog() {
     std::lock_guard<std::mutex> lock(lifecycleMutex_);
     sdkzif::globalLoggerThreadGroup().stop();
+    sdkzif::globalLogger().getRoll()->closeFile();
     logInitialised_ = false;
 }
 

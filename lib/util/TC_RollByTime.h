@@ -56,6 +56,13 @@ public:
         writer_.write(file_, lines);
     }
 
+    // Closes the open file; the next batch opens it again. The logging service closes it when it
+    // stops, so that a run leaves no log file open behind it.
+    void closeFile() {
+        std::lock_guard<std::mutex> lock(fileLock_);
+        file_.close();
+    }
+
 protected:
     // The time that chooses the file: the time provider's cached second.
     virtual int64_t currentSeconds() const { return TC_TimeProvider::getInstance()->getNowSeconds(); }

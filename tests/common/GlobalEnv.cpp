@@ -1,6 +1,7 @@
 #include "common/GlobalEnv.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <set>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "support/ScratchDirectory.h"
 #include "util/TC_FileUtil.h"
 #include "util/TC_Logger.h"
+#include "util/TC_LoggerThreadGroup.h"
 #include "util/TC_TimeUtil.h"
 #include "util/platform/ThreadId.h"
 
@@ -136,6 +138,35 @@ TEST_F(GlobalEnvTest, StopThenRestartWritesToTheNewDirectory) {
     ASSERT_EQ(second.size(), 1u);
     EXPECT_NE(first[0].find("|first run"), std::string::npos);
     EXPECT_NE(second[0].find("|second run"), std::string::npos);
+}
+
+// How many of the process's descriptors are open on `path`.
+int32_t descriptorsOpenOn(const std::string& path) {
+    std::vector<std::string> descriptors;
+    TC_FileUtil::listDirectory("/proc/self/fd", descriptors, false);
+    int32_t count = 0;
+    for (const std::string& descriptor : descriptors) {
+        char target[4096];
+        const ssize_t length = ::readlink(descriptor.c_str(), target, sizeof(target) - 1);
+        if (length > 0 && std::string(target, static_cast<size_t>(length)) == path) ++count;
+    }
+    return count;
+}
+
+TEST_F(GlobalEnvTest, StopClosesTheLogFileAndARestartAppendsToIt) {
+    ryn::GlobalEnv* env = ryn::GlobalEnv::getInstance();
+    const std::string directory = scratch_.path() + "/logs";
+    env->initLog(false, directory);
+    KLOG_INFO("before the stop");
+    sdkzif::globalLoggerThreadGroup().flush();
+    EXPECT_EQ(descriptorsOpenOn(todaysFile(directory)), 1);
+    env->stopLog();
+    EXPECT_EQ(descriptorsOpenOn(todaysFile(directory)), 0);
+
+    env->initLog(false, directory);
+    KLOG_INFO("after the restart");
+    env->stopLog();
+    EXPECT_EQ(linesOf(todaysFile(directory)).size(), 2u);
 }
 
 }  // namespace
