@@ -78,6 +78,11 @@ void EventPeer::setEventObserver(EventObserver observer) {
     _observer = std::move(observer);
 }
 
+void EventPeer::setArrivalRecorder(EventObserver recorder) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _recorder = std::move(recorder);
+}
+
 void EventPeer::script(int32_t eventId, Script script) {
     std::lock_guard<std::mutex> lock(_mutex);
     _scripts[eventId] = std::move(script);
@@ -134,6 +139,7 @@ void EventPeer::onFrame(ClientId client, const std::string& body) {
     Script script;
     bool scripted = false;
     EventObserver observer;
+    EventObserver recorder;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         if (!event) {
@@ -149,7 +155,9 @@ void EventPeer::onFrame(ClientId client, const std::string& body) {
             scripted = true;
         }
         observer = _observer;
+        recorder = _recorder;
     }
+    if (recorder) recorder(client, event);
     if (observer) observer(client, event);
     if (!scripted) {
         return;

@@ -66,6 +66,9 @@ public:
     // script runs; stand-ins that react to events (not only answer them) hook in here.
     using EventObserver = std::function<void(ClientId client, const ryn::EventPtr& event)>;
     void setEventObserver(EventObserver observer);
+    // Called like the observer, before it, with every decoded event; the peers program writes its
+    // record of the whole conversation through it, whatever observer a stand-in has set.
+    void setArrivalRecorder(EventObserver recorder);
 
     std::vector<ryn::EventPtr> receivedEvents() const;
     std::vector<int32_t> receivedEventIds() const;
@@ -91,6 +94,7 @@ private:
     int32_t _undecodable = 0;
     std::map<int32_t, Script> _scripts;
     EventObserver _observer;
+    EventObserver _recorder;
     // Declared last, so destroyed first: its thread, which runs onFrame, ends before the members
     // onFrame uses go.
     LoopbackPeer _transport;

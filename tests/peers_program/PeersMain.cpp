@@ -5,7 +5,15 @@
 // each, once all of them listen; the program runs until SIGINT or SIGTERM.
 //
 //   kolvex3_peers --scenario backtest|live --days N --symbols M --port-file F [--strategy-id ID]
+//                 [--groups G] [--quote-span S] [--record FILE] [--commands stdin]
+//
+// --groups: quote groups per day (4); --quote-span: the quotes' timeSpan in seconds (back-test 60,
+// a bar carried in each quote; 0 sends ticks); --record: what the peers receive, one line per
+// event (ConversationRecord.h); --commands stdin: commands on standard input (PeerCommands.h).
+#include <poll.h>
 #include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +22,8 @@
 #include <map>
 #include <string>
 
+#include "ConversationRecord.h"
+#include "PeerCommands.h"
 #include "event/EventNames.h"
 #include "peers/BarHostPeer.h"
 #include "peers/DataHostPeer.h"
@@ -30,23 +40,31 @@ struct Options {
     size_t symbols = 2;
     std::string portFile;
     std::string strategyId;
+    size_t groupsPerDay = 0;        // 0: the scenario's own
+    int64_t quoteSpanSeconds = -1;  // below 0: the scenario's own
+    std::string recordFile;
+    bool commandsOnStdin = false;
 };
 
 int usage(const std::string& problem) {
     std::cerr << problem << "\nusage: kolvex3_peers --scenario backtest|live --days N --symbols M --port-file F"
-              << " [--strategy-id ID]" << std::endl;
+              << " [--strategy-id ID] [--groups G] [--quote-span S] [--record FILE] [--commands stdin]" << std::endl;
     return 2;
 }
 
-// A count option: a positive decimal number.
-bool parseCount(const std::string& text, size_t& out) {
+// A decimal number of at most six digits.
+bool parseNumber(const std::string& text, size_t& out) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 6) return false;
     out = static_cast<size_t>(std::stoul(text));
-    return out > 0;
+    return true;
 }
+
+// A count option: a positive decimal number.
+bool parseCount(const std::string& text, size_t& out) { return parseNumber(text, out) && out > 0; }
 
 bool parseOptions(int argc, char** argv, Options& options, std::string& problem) {
     std::map<std::string, std::string> values;
+    size_t span = 0;
     for (int index = 1; index < argc; index += 2) {
         const std::string name = argv[index];
         if (index + 1 >= argc) {
@@ -64,6 +82,13 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& problem)
             options.portFile = value;
         } else if (name == "--strategy-id" && value.size() >= 2) {
             options.strategyId = value;
+        } else if (name == "--groups" && parseCount(value, options.groupsPerDay)) {
+        } else if (name == "--quote-span" && parseNumber(value, span)) {
+            options.quoteSpanSeconds = static_cast<int64_t>(span);
+        } else if (name == "--record" && !value.empty()) {
+            options.recordFile = value;
+        } else if (name == "--commands" && value == "stdin") {
+            options.commandsOnStdin = true;
         } else {
             problem = "bad option " + name + " " + value;
             return false;
@@ -84,6 +109,37 @@ bool writePortFile(const std::string& path, const std::map<std::string, uint16_t
     return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
+// Runs the complete lines of `pending` and keeps the unfinished rest.
+void runCommandLines(std::string& pending, kolvex3test::PeerCommands& commands) {
+    size_t end = 0;
+    while ((end = pending.find('\n')) != std::string::npos) {
+        const std::string problem = commands.run(pending.substr(0, end));
+        if (!problem.empty()) std::cerr << problem << std::endl;
+        pending.erase(0, end + 1);
+    }
+}
+
+// Waits for a stop signal; meanwhile runs the commands read from standard input, when given.
+void serveUntilStopped(const sigset_t& stopSignals, kolvex3test::PeerCommands* commands) {
+    const int signalFd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
+    pollfd watched[2] = {{signalFd, POLLIN, 0}, {commands != nullptr ? STDIN_FILENO : -1, POLLIN, 0}};
+    std::string pending;
+    for (;;) {
+        if (::poll(watched, 2, -1) < 0) continue;  // EINTR
+        if (watched[0].revents != 0) break;
+        if (watched[1].revents == 0) continue;
+        char chunk[4096];
+        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof(chunk));
+        if (got <= 0) {
+            watched[1].fd = -1;  // the end of the commands; the peers serve on until stopped
+            continue;
+        }
+        pending.append(chunk, static_cast<size_t>(got));
+        runCommandLines(pending, *commands);
+    }
+    ::close(signalFd);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,7 +149,8 @@ int main(int argc, char** argv) {
     const bool backTest = options.scenario == "backtest";
     if (options.strategyId.empty()) options.strategyId = backTest ? "DEMOBI" : "DEMOSR";
 
-    // Block the stop signals before any thread starts, so that only sigwait below receives them.
+    // Block the stop signals before any thread starts, so that only the signal descriptor of the
+    // wait below receives them.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
@@ -108,10 +165,22 @@ int main(int argc, char** argv) {
     auto scenario = backTest ? kolvex3test::StrategyServerPeer::Scenario::backTest(options.strategyId, options.days,
                                                                                   options.symbols)
                              : kolvex3test::StrategyServerPeer::Scenario::live(options.strategyId, options.symbols);
+    if (options.groupsPerDay > 0) scenario.groupsPerDay = static_cast<int32_t>(options.groupsPerDay);
+    if (options.quoteSpanSeconds >= 0) scenario.quoteSpanSeconds = options.quoteSpanSeconds;
+    // Declared before the peers, so destroyed after them: their threads write to it.
+    kolvex3test::ConversationRecord record(options.recordFile);
+    if (!options.recordFile.empty() && !record.isOpen()) {
+        std::cerr << "cannot write the record file " << options.recordFile << std::endl;
+        return 1;
+    }
     kolvex3test::StrategyServerPeer strategyServer(scenario);
     kolvex3test::DataHostPeer dataHost(fixture);
     kolvex3test::BarHostPeer barHost;
     kolvex3test::LoginPeer login;
+    record.follow(login.events(), "login");
+    record.follow(strategyServer.events(), "strategy");
+    record.follow(dataHost.events(), "data");
+    record.follow(barHost.events(), "bar");
     login.setEndpoints(strategyServer.port(), barHost.port(), dataHost.port());
     if (!writePortFile(options.portFile, {{"login", login.port()},
                                           {"strategy", strategyServer.port()},
@@ -122,7 +191,7 @@ int main(int argc, char** argv) {
     }
     std::cout << "peers ready: " << options.scenario << ", " << scenario.days.size() << " days, "
               << scenario.symbols.size() << " symbols, strategy id " << options.strategyId << std::endl;
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
+    kolvex3test::PeerCommands commands(strategyServer, barHost);
+    serveUntilStopped(stopSignals, options.commandsOnStdin ? &commands : nullptr);
     return 0;
 }
