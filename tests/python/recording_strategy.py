@@ -2,7 +2,8 @@
 
     python3 recording_strategy.py CONFIG_FILE [BEHAVIOUR ...]
 
-Behaviours: "raise" (the first bar raises ValueError), "terminate-later" / "terminate-now" (the
+Behaviours: "live" (a live run matching one-minute bars; its configuration names a live
+instance), "raise" (the first bar raises ValueError), "terminate-later" / "terminate-now" (the
 first bar calls doterminate(False) / doterminate(True)), "ctrl-c" (the first bar sends SIGINT to
 the process twice), "twice CONFIG2" (a second run in the same process after cleanState, against
 the peers of the second configuration).
@@ -15,31 +16,14 @@ import time
 import traceback
 
 import kolvex3
+import run_leftovers
 from analyzer_api import AnalyzerApi
 
 SYMBOLS = ["600000.CS", "000001.CS"]
 
 
-def native_thread_count():
-    return len(os.listdir("/proc/self/task"))
-
-
-# Threads a run leaves on purpose: the process-wide socket core's I/O thread and the clock's
-# refresh thread, which the next run uses again.
-PROCESS_WIDE_THREADS = 2
-
-
-def threads_after_run(baseline):
-    """The native thread count once the run's own threads are gone, or after a bound only a thread
-    that never ends reaches (a detached thread may still be leaving when the run returns)."""
-    deadline = time.monotonic() + 30
-    while native_thread_count() > baseline + PROCESS_WIDE_THREADS and time.monotonic() < deadline:
-        time.sleep(0.05)
-    return native_thread_count()
-
-
 class RecordingStrategy(AnalyzerApi, kolvex3.StrategyBase):
-    CALLBACKS = ("on_initialize", "on_before_market_open", "on_bar", "on_order_update", "on_terminate")
+    CALLBACKS = ("on_initialize", "on_before_market_open", "on_tick", "on_bar", "on_order_update", "on_terminate")
 
     def __init__(self, behaviours):
         kolvex3.StrategyBase.__init__(self)
@@ -52,6 +36,9 @@ class RecordingStrategy(AnalyzerApi, kolvex3.StrategyBase):
         kolvex3.StrategyBase.initApi("main", self)
 
     def on_initialize(self):
+        if "live" in self.behaviours:
+            # After the server's static configuration, which replaced the local one.
+            kolvex3.init_param.setMatchInterval(60)
         self.setRequireBars(kolvex3.ETimeSpan.MIN_1, 4)
         self.setFocusSymbols(SYMBOLS)
         print("CALL onInitialize", flush=True)
@@ -60,14 +47,22 @@ class RecordingStrategy(AnalyzerApi, kolvex3.StrategyBase):
         self.setFocusSymbols(SYMBOLS)
         print("CALL onBeforeMarketOpen", trade_date, flush=True)
 
+    def on_tick(self, quote):
+        print("CALL onTick", quote.symbol, f"{quote.last:.2f}", flush=True)
+        self.target_once(quote.symbol)
+
     def on_bar(self, bar):
         self.bars += 1
         print("CALL onBar", bar.symbol, bar.timeStr, f"{bar.close:.2f}", flush=True)
         if self.bars == 1 and self.act_on_first_bar():
             return
+        self.target_once(bar.symbol)
+
+    def target_once(self, symbol):
+        """The first tick or bar sets a position target of 100 for its symbol."""
         if not self.ordered:
             self.ordered = True
-            self.targetPosition(bar.symbol, 100)
+            self.targetPosition(symbol, 100)
 
     def act_on_first_bar(self):
         if "raise" in self.behaviours:
@@ -108,13 +103,15 @@ def main():
         # tests) inherits SIGINT ignored, and the interpreter keeps it so. The run must hand back
         # whatever handler it found: give it the interpreter's own to find.
         signal.signal(signal.SIGINT, signal.default_int_handler)
-    threads_before = native_thread_count()
+    before = run_leftovers.snapshot()
+    threads_before = before["threads"]
     run_once(config, behaviours)
     if "twice" in behaviours:
         kolvex3.StrategyBase.cleanState()
         second = pathlib.Path(behaviours[behaviours.index("twice") + 1]).resolve()
         run_once(second, [])
-    print("THREADS", threads_before, threads_after_run(threads_before), flush=True)
+    print("THREADS", threads_before, run_leftovers.threads_after_run(threads_before), flush=True)
+    run_leftovers.report(before)
     if "ctrl-c" in behaviours:
         try:
             os.kill(os.getpid(), signal.SIGINT)
