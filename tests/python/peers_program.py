@@ -118,7 +118,7 @@ def run_python(script, *arguments, **variables):
                           capture_output=True, text=True, timeout=600)
 
 
-class run_python_in_background:  # noqa: N801 (used as a function in a with statement)
+class BackgroundPython:
     """A script in a fresh interpreter that runs while the test drives the peers; its standard
     output is read as it comes. Used in a with statement, which kills a script still running at
     its end (a test that failed half-way)."""

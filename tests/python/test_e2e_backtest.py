@@ -6,7 +6,7 @@ import pytest
 import peer_record
 import run_leftovers
 from peer_record import HEARTBEAT, first_index, strategy_server_events
-from peers_program import PEERS_BINARY, TESTS_DIR, PeersProgram, run_python, run_python_in_background
+from peers_program import PEERS_BINARY, TESTS_DIR, BackgroundPython, PeersProgram, run_python
 
 pytestmark = pytest.mark.skipif(not PEERS_BINARY.exists(), reason="the test peers program is not built")
 
@@ -134,7 +134,7 @@ def test_a_dropped_connection_ends_the_back_test_with_code_minus_one_and_leaves_
     temporary = run_leftovers.temporary_folder(tmp_path)
     try:
         config = peers.write_config()
-        with run_python_in_background(RECORDER, config, TMPDIR=str(temporary)) as run:
+        with BackgroundPython(RECORDER, config, TMPDIR=str(temporary)) as run:
             peers.wait_for_record(lambda record: any(event.event_id == 2055 for event in record))
             peers.command("drop")
             result = run.finish()

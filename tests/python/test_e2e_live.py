@@ -8,7 +8,7 @@ import pytest
 import peer_record
 import run_leftovers
 from peer_record import SUBSCRIBE, first_index, strategy_server_events
-from peers_program import PEERS_BINARY, TESTS_DIR, PeersProgram, run_python_in_background
+from peers_program import PEERS_BINARY, TESTS_DIR, BackgroundPython, PeersProgram
 
 pytestmark = pytest.mark.skipif(not PEERS_BINARY.exists(), reason="the test peers program is not built")
 
@@ -45,7 +45,7 @@ def live_run(tmp_path_factory):
     try:
         # A short reconnect interval keeps the suite short.
         config = peers.write_config(instance_id=STRATEGY, socket_retry_interval=200)
-        with run_python_in_background(RECORDER, config, "live", TMPDIR=str(temporary)) as run:
+        with BackgroundPython(RECORDER, config, "live", TMPDIR=str(temporary)) as run:
             run.wait_for_line("CALL onBeforeMarketOpen 20190102")
             peers.command("quote 600000.CS 10.5")
             run.wait_for_line("CALL onOrderUpdate 600000.CS 100")
@@ -81,7 +81,6 @@ def test_a_tick_reaches_ontick_and_the_target_it_sets_is_answered_by_an_order_up
     assert targets == ["600000.CS 100"]
 
 
-@pytest.mark.xfail(reason="the engine does not yet subscribe the day's live bars at the bar host", strict=False)
 def test_a_bar_from_the_bar_host_reaches_onbar(live_run):
     result, _, _, _, _ = live_run
     assert "CALL onBar 600000.CS 20190102-093100-000 11.00" in result.stdout.splitlines()

@@ -3,7 +3,8 @@
 // written by a bare epoll client directly on sockets are the baselines: one send call per frame
 // (what an application writing message by message gets), and the whole round in as few send
 // calls as the socket takes (the floor for any client). The ratios of the core to both are
-// printed when the binary ends.
+// printed when the binary ends. The bare client's round trip of one frame at a time gives the
+// echo's latency.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -356,6 +357,52 @@ void frameSizesConnectionsAndWrites(benchmark::internal::Benchmark* benchmark) {
         ->Unit(benchmark::kMillisecond);
 }
 
+// One frame of about a quote's size at a time through a bare epoll client: the round-trip time
+// of the bare echo, p50 and p99 in microseconds (the floor that the quote-to-callback latency of
+// the Python run benchmark is compared with).
+void BM_BareEpollEchoRoundTrip(benchmark::State& state) {
+    const std::string frame = frameOf(static_cast<std::size_t>(state.range(0)));
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(echoServer().port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    setNonBlocking(fd);
+    const int epollFd = ::epoll_create1(0);
+    epoll_event watched{};
+    watched.events = EPOLLIN;
+    ::epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &watched);
+
+    std::vector<char> slice(frame.size());
+    std::vector<int64_t> roundTripNs;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (std::size_t sent = 0; sent < frame.size();) {
+            const ssize_t n = ::send(fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+            if (n > 0) sent += static_cast<std::size_t>(n);
+        }
+        for (std::size_t echoed = 0; echoed < frame.size();) {
+            epoll_event ready{};
+            if (::epoll_wait(epollFd, &ready, 1, 1000) <= 0) continue;
+            const ssize_t n = ::recv(fd, slice.data(), slice.size(), 0);
+            if (n > 0) echoed += static_cast<std::size_t>(n);
+        }
+        roundTripNs.push_back(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(roundTripNs.begin(), roundTripNs.end());
+    const auto percentile = [&](double share) {
+        return static_cast<double>(roundTripNs[static_cast<std::size_t>(share * static_cast<double>(roundTripNs.size() - 1))]) / 1e3;
+    };
+    state.counters["p50_us"] = percentile(0.50);
+    state.counters["p99_us"] = percentile(0.99);
+    ::close(epollFd);
+    ::close(fd);
+}
+
 double ratio(double part, double whole) { return whole > 0 ? part / whole : 0.0; }
 
 // Printed when the binary ends: the I/O core's throughput as a share of each bare echo's.
@@ -379,3 +426,4 @@ struct RatioReport {
 
 BENCHMARK(BM_SocketAsyncEcho)->Apply(frameSizesAndConnections);
 BENCHMARK(BM_BareEpollEcho)->Apply(frameSizesConnectionsAndWrites);
+BENCHMARK(BM_BareEpollEchoRoundTrip)->Arg(256)->ArgName("frame")->Iterations(20000)->UseRealTime()->Unit(benchmark::kMicrosecond);
