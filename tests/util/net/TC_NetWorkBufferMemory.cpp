@@ -26,6 +26,14 @@ void* countedAllocate(std::size_t size) {
     return static_cast<char*>(block) + HEADER_SIZE;
 }
 
+void* countedAllocateOrNull(std::size_t size) noexcept {
+    try {
+        return countedAllocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 void countedFree(void* pointer) noexcept {
     if (pointer == nullptr) {
         return;
@@ -37,12 +45,19 @@ void countedFree(void* pointer) noexcept {
 
 }  // namespace
 
+// Every form a block of this binary may be made or freed with (the other tests linked in use the
+// nothrow forms too, through the library's temporary buffers): a sanitizer runtime replaces the
+// forms not given here, and a block made by one and freed by the other is freed wrongly.
 void* operator new(std::size_t size) { return countedAllocate(size); }
 void* operator new[](std::size_t size) { return countedAllocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedAllocateOrNull(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return countedAllocateOrNull(size); }
 void operator delete(void* pointer) noexcept { countedFree(pointer); }
 void operator delete[](void* pointer) noexcept { countedFree(pointer); }
 void operator delete(void* pointer, std::size_t) noexcept { countedFree(pointer); }
 void operator delete[](void* pointer, std::size_t) noexcept { countedFree(pointer); }
+void operator delete(void* pointer, const std::nothrow_t&) noexcept { countedFree(pointer); }
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept { countedFree(pointer); }
 
 TEST(TC_NetWorkBufferMemory, LongStreamOfSmallFramesKeepsMemoryBounded) {
     // A 40-byte frame whose slices are cut at an offset that drifts, so frames straddle slices.
