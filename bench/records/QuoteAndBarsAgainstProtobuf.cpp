@@ -4,16 +4,18 @@
 // (string for protobuf), decodes into a fresh and into a reused record (message). Our side runs
 // with plain doubles (precision 255) and with compressed numbers (precision 2, as a peer sends).
 // When the binary ends it prints, per case, nanoseconds and allocations per quote or per bar of
-// each codec and the ratio of ours to protobuf's.
+// each codec in CPU time (the best of its runs: run with --benchmark_repetitions on a busy machine) and the
+// ratio of ours to protobuf's.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 #include "KBarBenchData.h"
 #include "QuoteAndBarsAgainstProtobuf.pb.h"
@@ -133,14 +135,22 @@ std::map<std::string, CaseFigures>& figures() {
     return *table;
 }
 
+// The time this thread ran: on a machine shared with other work, the time it waited for a core
+// does not count against either codec.
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Runs the body once per iteration and records time and allocations per unit (quote or bar).
 // `precision` is our side's precision, or -1 for protobuf.
 template <typename Body>
 void measure(benchmark::State& state, const char* name, int64_t precision, double unitsPerIteration, Body body) {
     const uint64_t allocationsBefore = tte_bench::allocationCount.load();
-    const auto started = std::chrono::steady_clock::now();
+    const double started = threadCpuSeconds();
     for (auto _ : state) body();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double seconds = threadCpuSeconds() - started;
     const double units = static_cast<double>(state.iterations()) * unitsPerIteration;
     Figures measured;
     measured.ns = seconds * 1e9 / units;
@@ -149,7 +159,9 @@ void measure(benchmark::State& state, const char* name, int64_t precision, doubl
     state.counters["allocs/unit"] = measured.allocations;
     std::lock_guard<std::mutex> lock(figuresMutex);
     CaseFigures& entry = figures()[name];
-    (precision < 0 ? entry.protobuf : entry.ours[precision]) = measured;
+    Figures& kept = precision < 0 ? entry.protobuf : entry.ours[precision];
+    // The best of the runs (repetitions included): other load on the machine only slows a run.
+    if (kept.ns == 0 || measured.ns < kept.ns) kept = measured;
 }
 
 // ---- the quote ----

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "codec/TteByteOrder.h"
-#include "codec/TteCompressedNumber.h"
 
 namespace sdkzif
 {
@@ -32,6 +31,12 @@ void TteReader::throwOverrun() const
 {
     throw TteDecodeException(
         formatTteMessage(kTteShortMessageLength, "buffer overflow when peekBuf, over %u.", low32(length_)));
+}
+
+void TteReader::throwTooDeep() const
+{
+    throw TteDecodeException(
+        formatTteMessage(kTteShortMessageLength, "nesting deeper than %u levels.", kTteMaxNestingDepth));
 }
 
 void TteReader::throwRequired(uint8_t tag, AbsentFieldText text) const
@@ -84,21 +89,6 @@ void TteReader::throwMapSize(uint8_t tag, uint32_t count, const TteHead& head) c
 }
 
 // ---- nesting -------------------------------------------------------------------------------
-
-TteReader::NestingGuard::NestingGuard(TteReader& reader) : reader_(reader)
-{
-    if (reader_.nestingDepth_ >= kTteMaxNestingDepth)
-    {
-        throw TteDecodeException(
-            formatTteMessage(kTteShortMessageLength, "nesting deeper than %u levels.", kTteMaxNestingDepth));
-    }
-    ++reader_.nestingDepth_;
-}
-
-TteReader::NestingGuard::~NestingGuard()
-{
-    --reader_.nestingDepth_;
-}
 
 // ---- raw bytes -----------------------------------------------------------------------------
 
@@ -252,7 +242,7 @@ void TteReader::skipOneField()
     skipField(head.type);
 }
 
-void TteReader::skipToStructEnd()
+void TteReader::skipToStructEndStepping()
 {
     for (;;)
     {
@@ -502,60 +492,11 @@ void TteReader::read(std::vector<char>& value, uint8_t tag, bool required)
 
 // ---- compressed numbers --------------------------------------------------------------------
 
-void TteReader::readCompressedInteger(uint8_t tag, int64_t& scaled, uint8_t& precision)
+void TteReader::throwCompressedLength(uint8_t tag, uint8_t precision, uint8_t length) const
 {
-    const uint8_t descriptor = bytesAt(1)[0];
-    position_ += 1;
-    precision = static_cast<uint8_t>(descriptor >> 4);
-    const uint8_t length = descriptor & 0x0F;
-    switch (length)
-    {
-    case 0:
-        scaled = 0;
-        break;
-    case 1:
-        scaled = static_cast<int8_t>(bytesAt(1)[0]);
-        break;
-    case 2:
-        scaled = static_cast<int16_t>(TteByteOrder::load16(bytesAt(2)));
-        break;
-    case 4:
-        scaled = static_cast<int32_t>(TteByteOrder::load32(bytesAt(4)));
-        break;
-    case 8:
-        scaled = static_cast<int64_t>(TteByteOrder::load64(bytesAt(8)));
-        break;
-    default:
-        throw TteDecodeMismatch(formatTteMessage(
-            kTteUncutMessageLength, "readDoubleCompress error, wrong long-length! Tag: %d, precision: %d, long-length: %d.",
-            tag, precision, length));
-    }
-    position_ += length;
-}
-
-void TteReader::readDoubleCompress(double& value, uint8_t tag)
-{
-    int64_t scaled = 0;
-    uint8_t precision = 0;
-    readCompressedInteger(tag, scaled, precision);
-    value = static_cast<double>(scaled) / static_cast<double>(TteCompressedNumber::kPowersOfTen[precision]);
-    if (static_cast<int8_t>(precision) > precision_)
-    {
-        precision_ = static_cast<int8_t>(precision);
-    }
-}
-
-void TteReader::readFloatCompress(float& value, uint8_t tag)
-{
-    int64_t scaled = 0;
-    uint8_t precision = 0;
-    readCompressedInteger(tag, scaled, precision);
-    value = static_cast<float>(static_cast<double>(scaled)) /
-            static_cast<float>(TteCompressedNumber::kPowersOfTen[precision]);
-    if (static_cast<int8_t>(precision) > precision_)
-    {
-        precision_ = static_cast<int8_t>(precision);
-    }
+    throw TteDecodeMismatch(formatTteMessage(
+        kTteUncutMessageLength, "readDoubleCompress error, wrong long-length! Tag: %d, precision: %d, long-length: %d.",
+        tag, precision, length));
 }
 
 // ---- containers ----------------------------------------------------------------------------
@@ -570,11 +511,6 @@ uint32_t TteReader::readContainerCount()
 
 // ---- precision -----------------------------------------------------------------------------
 
-void TteReader::pushPrecision()
-{
-    precisionStack_.push(precision_);
-}
-
 void TteReader::popPrecision()
 {
     // An unbalanced pop (never done by a record bracket) falls back to "no precision".
@@ -582,18 +518,6 @@ void TteReader::popPrecision()
     {
         precision_ = static_cast<int8_t>(kTteNoPrecision);
     }
-}
-
-void TteReader::beginRecord()
-{
-    pushPrecision();
-    precision_ = static_cast<int8_t>(kTteNoPrecision);
-}
-
-void TteReader::endRecord(uint8_t& recordPrecision)
-{
-    recordPrecision = static_cast<uint8_t>(precision_);
-    popPrecision();
 }
 
 }  // namespace sdkzif

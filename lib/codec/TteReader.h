@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "codec/TteByteOrder.h"
+#include "codec/TteCompressedNumber.h"
 #include "codec/TteException.h"
 #include "codec/TteHead.h"
 #include "codec/TteLimits.h"
@@ -105,20 +107,35 @@ public:
     // The current precision, signed: 255 reads as -1 (none yet), so any real precision is larger.
     int8_t getPrecision() const { return precision_; }
     void setPrecision(int8_t precision) { precision_ = precision; }
-    void pushPrecision();
+    void pushPrecision() { precisionStack_.push(precision_); }
     void popPrecision();
     // The record bracket: push and start from "no precision" ...
-    void beginRecord();
+    void beginRecord()
+    {
+        pushPrecision();
+        precision_ = static_cast<int8_t>(kTteNoPrecision);
+    }
     // ... then store the precision that the record's compressed fields reached, and pop.
-    void endRecord(uint8_t& recordPrecision);
+    void endRecord(uint8_t& recordPrecision)
+    {
+        recordPrecision = static_cast<uint8_t>(precision_);
+        popPrecision();
+    }
 
 private:
     // Counts one level of nesting for as long as it lives; refuses more than kTteMaxNestingDepth.
     class NestingGuard
     {
     public:
-        explicit NestingGuard(TteReader& reader);
-        ~NestingGuard();
+        explicit NestingGuard(TteReader& reader) : reader_(reader)
+        {
+            if (reader_.nestingDepth_ >= kTteMaxNestingDepth)
+            {
+                reader_.throwTooDeep();
+            }
+            ++reader_.nestingDepth_;
+        }
+        ~NestingGuard() { --reader_.nestingDepth_; }
         NestingGuard(const NestingGuard&) = delete;
         NestingGuard& operator=(const NestingGuard&) = delete;
 
@@ -154,7 +171,12 @@ private:
     template <typename Element, typename Allocator>
     void readElementAt(std::vector<Element, Allocator>& elements, std::size_t index);
 
+    // Consumes heads and values up to and including the struct-end head, past the common case.
+    void skipToStructEndStepping();
+
     [[noreturn]] void throwOverrun() const;
+    [[noreturn]] void throwTooDeep() const;
+    [[noreturn]] void throwCompressedLength(uint8_t tag, uint8_t precision, uint8_t length) const;
     [[noreturn]] void throwRequired(uint8_t tag, AbsentFieldText text) const;
     [[noreturn]] void throwStructMismatch(uint8_t tag, const TteHead& head) const;
     [[noreturn]] void throwVectorMismatch(uint8_t tag, const TteHead& head) const;
@@ -185,33 +207,44 @@ inline const unsigned char* TteReader::bytesAt(uint64_t count) const
     return reinterpret_cast<const unsigned char*>(data_) + position_;
 }
 
-// The common case inline: the next head is the field asked for. The head is decoded from the
-// bytes straight into the caller's head, with no copy of a head struct in between (a struct
-// copied through the stack byte by byte stalls the load that reads it back). Anything else - a
-// smaller field to step over, a larger tag, a struct end, the end of the input - takes the loop.
+// The common cases inline: the next head is the field asked for, or it shows that the field is
+// absent (a struct end, a larger tag, the end of the input). The head is decoded from the bytes
+// straight into the caller's head, with no copy of a head struct in between (a struct copied
+// through the stack byte by byte stalls the load that reads it back). A smaller field to step
+// over takes the loop.
 inline bool TteReader::searchField(uint8_t tag, TteHead& head)
 {
-    if (position_ < length_)
+    if (position_ >= length_)
     {
-        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data_) + position_;
-        const uint8_t type = bytes[0] & 0x0F;
-        const uint8_t shortTag = static_cast<uint8_t>(bytes[0] >> 4);
-        const bool longHead = shortTag == 15;
-        if (type != TteType::StructEnd && (!longHead || position_ + 1 < length_))
-        {
-            const uint8_t headTag = longHead ? bytes[1] : shortTag;
-            if (headTag == tag)
-            {
-                const uint8_t size = longHead ? 2 : 1;
-                position_ += size;
-                head.type = type;
-                head.tag = headTag;
-                head.size = size;
-                return true;
-            }
-        }
+        return false;
     }
-    return searchFieldStepping(tag, head);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data_) + position_;
+    const uint8_t type = bytes[0] & 0x0F;
+    const uint8_t shortTag = static_cast<uint8_t>(bytes[0] >> 4);
+    if (type == TteType::StructEnd)
+    {
+        return false;
+    }
+    const bool longHead = shortTag == 15;
+    if (longHead && position_ + 1 >= length_)
+    {
+        return false;  // a head cut off by the end of the input
+    }
+    const uint8_t headTag = longHead ? bytes[1] : shortTag;
+    if (headTag > tag)
+    {
+        return false;
+    }
+    if (headTag < tag)
+    {
+        return searchFieldStepping(tag, head);
+    }
+    const uint8_t size = longHead ? 2 : 1;
+    position_ += size;
+    head.type = type;
+    head.tag = headTag;
+    head.size = size;
+    return true;
 }
 
 inline bool TteReader::findField(uint8_t tag, bool required, TteHead& head, AbsentFieldText text)
@@ -241,6 +274,75 @@ inline TteHead TteReader::peekHead() const
     head.tag = bytesAt(2)[1];
     head.size = 2;
     return head;
+}
+
+inline void TteReader::skipToStructEnd()
+{
+    // The common case: the record has read all its fields and a short struct-end head follows.
+    if (position_ < length_)
+    {
+        const uint8_t byte = static_cast<uint8_t>(data_[position_]);
+        if ((byte & 0x0F) == TteType::StructEnd && (byte >> 4) != 15)
+        {
+            position_ += 1;
+            return;
+        }
+    }
+    skipToStructEndStepping();
+}
+
+// The descriptor and the scaled integer of a compressed number, one bound check for both.
+inline void TteReader::readCompressedInteger(uint8_t tag, int64_t& scaled, uint8_t& precision)
+{
+    const uint8_t descriptor = bytesAt(1)[0];
+    precision = static_cast<uint8_t>(descriptor >> 4);
+    const uint8_t length = descriptor & 0x0F;
+    switch (length)
+    {
+    case 0:
+        scaled = 0;
+        break;
+    case 1:
+        scaled = static_cast<int8_t>(bytesAt(2)[1]);
+        break;
+    case 2:
+        scaled = static_cast<int16_t>(TteByteOrder::load16(bytesAt(3) + 1));
+        break;
+    case 4:
+        scaled = static_cast<int32_t>(TteByteOrder::load32(bytesAt(5) + 1));
+        break;
+    case 8:
+        scaled = static_cast<int64_t>(TteByteOrder::load64(bytesAt(9) + 1));
+        break;
+    default:
+        throwCompressedLength(tag, precision, length);
+    }
+    position_ += 1 + static_cast<uint64_t>(length);
+}
+
+inline void TteReader::readDoubleCompress(double& value, uint8_t tag)
+{
+    int64_t scaled = 0;
+    uint8_t precision = 0;
+    readCompressedInteger(tag, scaled, precision);
+    value = static_cast<double>(scaled) / static_cast<double>(TteCompressedNumber::kPowersOfTen[precision]);
+    if (static_cast<int8_t>(precision) > precision_)
+    {
+        precision_ = static_cast<int8_t>(precision);
+    }
+}
+
+inline void TteReader::readFloatCompress(float& value, uint8_t tag)
+{
+    int64_t scaled = 0;
+    uint8_t precision = 0;
+    readCompressedInteger(tag, scaled, precision);
+    value = static_cast<float>(static_cast<double>(scaled)) /
+            static_cast<float>(TteCompressedNumber::kPowersOfTen[precision]);
+    if (static_cast<int8_t>(precision) > precision_)
+    {
+        precision_ = static_cast<int8_t>(precision);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

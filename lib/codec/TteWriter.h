@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "codec/TteByteOrder.h"
+#include "codec/TteCompressedNumber.h"
 #include "codec/TteLimits.h"
 #include "codec/TtePrecisionStack.h"
 #include "codec/TteStructBase.h"
@@ -17,8 +19,10 @@ namespace sdkzif
 
 // Encoder of the tag/type encoding into an owned buffer that grows to twice the size needed.
 // A writer that encodes one record after another clears itself in between and keeps its buffer,
-// so records of a size it has seen cost no allocation; reserve() lets a fresh writer start with
-// room for a typical record (one allocation instead of one per doubling).
+// so records of a size it has seen cost no allocation. A generated record that is not nested in
+// another sizes the buffer once for all its fields (ensureRoom with the upper bound of
+// TteSizeBound), so a fresh writer allocates once per record; reserve() gives a fresh writer
+// room for a typical event up front.
 //
 // Every typed write takes (value, tag) and writes a head followed by the value in its narrowest
 // form: integers take the smallest of zero/int8/int16/int32/int64 that holds them; doubles and
@@ -54,6 +58,15 @@ public:
     // ---- buffer ----
     // Makes the capacity at least `capacity` bytes, keeping what was written.
     void reserve(uint64_t capacity);
+    // Makes room for `count` more bytes past what was written, keeping it; a record sizes the
+    // buffer once with the upper bound of its fields, so its fields never grow it one by one.
+    void ensureRoom(uint64_t count)
+    {
+        if (capacity_ - used_ < count)
+        {
+            growFor(count);
+        }
+    }
     // Forgets the bytes written and the saved precisions, keeping the buffer for the next encode.
     void clear();
 
@@ -98,12 +111,18 @@ public:
     // The current precision, unsigned: 255 counts as above 15, so it selects the plain forms.
     uint8_t getPrecision() const { return precision_; }
     void setPrecision(uint8_t precision) { precision_ = precision; }
-    void pushPrecision();
+    void pushPrecision() { precisionStack_.push(precision_); }
     void popPrecision();
     // The record bracket: push and make the record's precision current ...
-    void beginRecord(uint8_t recordPrecision);
+    void beginRecord(uint8_t recordPrecision)
+    {
+        pushPrecision();
+        precision_ = recordPrecision;
+    }
     // ... and restore the enclosing precision.
-    void endRecord();
+    void endRecord() { popPrecision(); }
+    // True between a record's beginRecord and endRecord: a record written there is nested.
+    bool insideRecord() const { return precisionStack_.size() != 0; }
 
 private:
     // Room for count more bytes at the end, counted as written; the caller fills them.
@@ -117,8 +136,26 @@ private:
         used_ += count;
         return destination;
     }
+    // Room for the head of (type, tag) and valueSize bytes after it, with the head stored;
+    // gives where the value goes. A field checks the capacity and moves the length once.
+    unsigned char* makeRoomForField(uint8_t type, uint8_t tag, uint64_t valueSize)
+    {
+        if (tag < 15)
+        {
+            unsigned char* head = makeRoom(1 + valueSize);
+            head[0] = static_cast<unsigned char>((tag << 4) | type);
+            return head + 1;
+        }
+        unsigned char* head = makeRoom(2 + valueSize);
+        head[0] = static_cast<unsigned char>(0xF0 | type);
+        head[1] = tag;
+        return head + 2;
+    }
     // Grows to twice used_ + count (the buffer growth rule).
     void grow(uint64_t count);
+    // Grows to used_ + count for a record's upper bound, or to twice used_ when records are
+    // appended one after another, so that appending stays linear.
+    void growFor(uint64_t count);
     void reallocate(uint64_t capacity);
     void appendByte(uint8_t byte) { *makeRoom(1) = byte; }
     void appendBytes(const void* bytes, uint64_t count);
@@ -140,16 +177,122 @@ private:
     TtePrecisionStack<uint8_t> precisionStack_;
 };
 
+// ---------------------------------------------------------------------------------------------
+// Inline members: the heads, numbers and compressed numbers that every record writes
+// ---------------------------------------------------------------------------------------------
+
 inline void TteWriter::writeHead(uint8_t type, uint8_t tag)
 {
-    if (tag < 15)
+    makeRoomForField(type, tag, 0);
+}
+
+inline void TteWriter::write(char value, uint8_t tag)
+{
+    if (value == 0)
     {
-        appendByte(static_cast<uint8_t>((tag << 4) | type));
+        writeHead(TteType::Zero, tag);
         return;
     }
-    unsigned char* head = makeRoom(2);
-    head[0] = static_cast<unsigned char>(0xF0 | type);
-    head[1] = tag;
+    *makeRoomForField(TteType::Int8, tag, 1) = static_cast<unsigned char>(value);
+}
+
+inline void TteWriter::write(int16_t value, uint8_t tag)
+{
+    if (value >= INT8_MIN && value <= INT8_MAX)
+    {
+        write(static_cast<char>(value), tag);
+        return;
+    }
+    TteByteOrder::store16(makeRoomForField(TteType::Int16, tag, 2), static_cast<uint16_t>(value));
+}
+
+inline void TteWriter::write(int32_t value, uint8_t tag)
+{
+    if (value >= INT16_MIN && value <= INT16_MAX)
+    {
+        write(static_cast<int16_t>(value), tag);
+        return;
+    }
+    TteByteOrder::store32(makeRoomForField(TteType::Int32, tag, 4), static_cast<uint32_t>(value));
+}
+
+inline void TteWriter::write(int64_t value, uint8_t tag)
+{
+    if (value >= INT32_MIN && value <= INT32_MAX)
+    {
+        write(static_cast<int32_t>(value), tag);
+        return;
+    }
+    TteByteOrder::store64(makeRoomForField(TteType::Int64, tag, 8), static_cast<uint64_t>(value));
+}
+
+inline void TteWriter::writePlainFloat(float value, uint8_t tag)
+{
+    TteByteOrder::store32(makeRoomForField(TteType::Float, tag, 4), TteByteOrder::bitsOfFloat(value));
+}
+
+inline void TteWriter::writePlainDouble(double value, uint8_t tag)
+{
+    TteByteOrder::store64(makeRoomForField(TteType::Double, tag, 8), TteByteOrder::bitsOfDouble(value));
+}
+
+inline void TteWriter::writeCompressed(int64_t scaled, uint8_t tag)
+{
+    const uint8_t length = TteCompressedNumber::lengthFor(scaled);
+    unsigned char* bytes = makeRoomForField(TteType::Compressed, tag, 1 + static_cast<uint64_t>(length));
+    bytes[0] = static_cast<unsigned char>((precision_ << 4) | length);
+    switch (length)
+    {
+    case 1:
+        bytes[1] = static_cast<unsigned char>(scaled);
+        return;
+    case 2:
+        TteByteOrder::store16(bytes + 1, static_cast<uint16_t>(scaled));
+        return;
+    case 4:
+        TteByteOrder::store32(bytes + 1, static_cast<uint32_t>(scaled));
+        return;
+    case 8:
+        TteByteOrder::store64(bytes + 1, static_cast<uint64_t>(scaled));
+        return;
+    default:
+        return;  // 0: the number is zero and takes no bytes
+    }
+}
+
+inline void TteWriter::write(float value, uint8_t tag)
+{
+    writeFloatCompress(value, tag);
+}
+
+inline void TteWriter::write(double value, uint8_t tag)
+{
+    writeDoubleCompress(value, tag);
+}
+
+inline void TteWriter::writeDoubleCompress(double value, uint8_t tag)
+{
+    int64_t scaled = 0;
+    if (precision_ <= kTteMaxPrecision && TteCompressedNumber::scaleDouble(value, precision_, scaled))
+    {
+        writeCompressed(scaled, tag);
+        return;
+    }
+    // No precision, or no compressed form (not finite, or beyond int64 once scaled).
+    writePlainDouble(value, tag);
+}
+
+inline void TteWriter::writeFloatCompress(float value, uint8_t tag)
+{
+    int64_t scaled = 0;
+    // A compressed float never takes more than two integer bytes.
+    if (precision_ <= kTteMaxPrecision && TteCompressedNumber::scaleFloat(value, precision_, scaled) &&
+        scaled >= INT16_MIN && scaled <= INT16_MAX)
+    {
+        writeCompressed(scaled, tag);
+        return;
+    }
+    writePlainFloat(value, tag);
 }
 
 // ---------------------------------------------------------------------------------------------

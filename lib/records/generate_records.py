@@ -584,6 +584,8 @@ def emit_header(record, by_name):
     for include in standard_includes(record):
         code.line("#include %s" % include)
     code.line()
+    if record.codec:
+        code.line('#include "codec/TteSizeBound.h"')
     code.line('#include "codec/TteStructBase.h"')
     if record.json or record.json_read:
         code.line('#include "util/JsonValue.h"')
@@ -626,6 +628,7 @@ def emit_header(record, by_name):
     if record.codec:
         code.line("void readFrom(sdkzif::TteReader& reader);")
         code.line("void writeTo(sdkzif::TteWriter& writer) const;")
+        emit_size_bound(code, record)
     if record.json:
         code.line()
         code.line("sdkzif::JsonValuePtr writeToJson() const;")
@@ -729,6 +732,8 @@ def emit_read_from(code, record, resettable):
 def emit_write_to(code, record):
     code.line()
     code.open("void %s::writeTo(sdkzif::TteWriter& writer) const" % record.name)
+    code.line("// A record not nested in another sizes the buffer once for all it holds.")
+    code.line("if (!writer.insideRecord()) writer.ensureRoom(encodedSizeBound());")
     code.line("writer.beginRecord(precision);")
     for field in record.fields:
         if field.always:
@@ -736,6 +741,19 @@ def emit_write_to(code, record):
         else:
             code.line("if (%s) %s" % (not_default_condition(field), write_statement(field)))
     code.line("writer.endRecord();")
+    code.close()
+
+
+def emit_size_bound(code, record):
+    """The upper bound of the bytes the record's fields take (inline: a list of records sums it
+    element by element)."""
+    code.line("// The most bytes writeTo can write (the writer's buffer is sized once from it).")
+    if not record.fields:
+        code.line("uint64_t encodedSizeBound() const { return 0; }")
+        return
+    code.open("uint64_t encodedSizeBound() const")
+    bounds = ["sdkzif::TteSizeBound::of(%s)" % field.name for field in record.fields]
+    code.line("return " + ("\n" + "    " * code.depth + "       + ").join(bounds) + ";")
     code.close()
 
 

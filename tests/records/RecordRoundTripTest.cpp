@@ -3,6 +3,7 @@
 // class-name texts follow the naming rule.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -28,6 +29,8 @@ struct RecordOperations {
     std::vector<char> (*encode)(const Base&);
     void (*decodeInto)(const std::vector<char>&, Base&);
     bool (*equal)(const Base&, const Base&);
+    void (*writeInto)(const Base&, sdkzif::TteWriter&);
+    uint64_t (*sizeBound)(const Base&);
 };
 
 template <typename Record, typename = void>
@@ -52,13 +55,21 @@ RecordOperations operationsOf(const char* name) {
         nullptr,
         [](const Base& left, const Base& right) {
             return static_cast<const Record&>(left) == static_cast<const Record&>(right);
-        }};
+        },
+        nullptr,
+        nullptr};
     if constexpr (HasCoding<Record>::value) {
         operations.encode = [](const Base& record) {
             return ryn::test::encode(static_cast<const Record&>(record));
         };
         operations.decodeInto = [](const std::vector<char>& bytes, Base& record) {
             ryn::test::decodeInto(bytes, static_cast<Record&>(record));
+        };
+        operations.writeInto = [](const Base& record, sdkzif::TteWriter& writer) {
+            static_cast<const Record&>(record).writeTo(writer);
+        };
+        operations.sizeBound = [](const Base& record) {
+            return static_cast<const Record&>(record).encodedSizeBound();
         };
     }
     return operations;
@@ -118,6 +129,41 @@ TEST(RecordRoundTrip, EveryRecordAtItsDefaultsDecodesBackToItsDefaults) {
         record.decodeInto(record.encode(*defaults), *decoded);
         EXPECT_TRUE(record.equal(*decoded, *defaults));
     }
+}
+
+TEST(RecordRoundTrip, ARecordSizesAFreshWriterOnceForEverythingItHolds) {
+    // Plain numbers, compressed ones and the widest compressed form (precision 15).
+    for (const uint8_t precision : {uint8_t{255}, uint8_t{2}, uint8_t{15}}) {
+        for (const RecordOperations& record : recordsWithFields()) {
+            SCOPED_TRACE(std::string(record.name) + " at precision " + std::to_string(precision));
+            const auto source = record.make();
+            record.fill(*source, 7);
+            source->precision = precision;
+            sdkzif::TteWriter writer;
+            record.writeInto(*source, writer);
+            // One allocation of exactly the bound: neither the fields nor nested records grew it.
+            EXPECT_EQ(writer.getCapacity(), record.sizeBound(*source));
+            EXPECT_LE(writer.getLength(), writer.getCapacity());
+            EXPECT_EQ(writer.toBytes(), record.encode(*source));
+        }
+    }
+}
+
+TEST(RecordRoundTrip, RecordsAppendedToOneWriterGrowItGeometrically) {
+    algo::Quote quote;
+    fillEveryField(quote, 9);
+    sdkzif::TteWriter writer;
+    std::vector<char> expected;
+    int32_t reallocations = 0;
+    for (int32_t count = 0; count < 1000; ++count) {
+        const uint64_t capacity = writer.getCapacity();
+        quote.writeTo(writer);
+        reallocations += writer.getCapacity() != capacity ? 1 : 0;
+        const std::vector<char> one = ryn::test::encode(quote);
+        expected.insert(expected.end(), one.begin(), one.end());
+    }
+    EXPECT_EQ(writer.toBytes(), expected);
+    EXPECT_LE(reallocations, 16);
 }
 
 TEST(RecordRoundTrip, CopiesCarryEveryFieldAndThePrecision) {
