@@ -1,5 +1,5 @@
-// Functions whose engine or data-manager operation is not part of this build yet raise
-// NotImplementedError naming themselves.
+// The ApiBase functions a running strategy calls: each converts its Python arguments, calls one
+// operation of the engine, the data manager or the clock, and converts the result.
 #include "wrapper_python/StrategyInterfaceFunctions.h"
 
 #include <algorithm>
@@ -16,7 +16,6 @@
 #include "strategy/store/KBarKey.h"
 #include "wrapper_python/EngineAccess.h"
 #include "wrapper_python/GilGuards.h"
-#include "wrapper_python/NotBuilt.h"
 #include "wrapper_python/PyArgs.h"
 #include "wrapper_python/PyDictForms.h"
 #include "wrapper_python/TimeSpanResult.h"
