@@ -32,6 +32,7 @@ constexpr auto WAIT = 10s;
 constexpr int32_t ATTACH_EVENT_ID = 7;
 constexpr int32_t SUBSCRIBE_EVENT_ID = 2;
 constexpr int32_t HEARTBEAT_EVENT_ID = 1003;
+constexpr int32_t READY_EVENT_ID = 1002;
 
 // A strategy that sets its pool and its match interval (minute bars unless told otherwise) in
 // its initialisation, or raises there when asked to.
@@ -67,10 +68,10 @@ protected:
         login.setEndpoints(strategyServer->port(), barHost.port(), dataHost.port());
     }
 
-    std::string configText(const std::string& instanceId) const {
-        return R"({"instance_id": ")" + instanceId + R"(", "user": "trader", "passwd": "secret",
-            "host": "127.0.0.1", "loglevel": "NONE", "port": )" +
-               std::to_string(login.port()) + "}";
+    // `extraKeys`: further "key": value pairs, each followed by a comma.
+    std::string configText(const std::string& instanceId, const std::string& extraKeys = "") const {
+        return R"({"instance_id": ")" + instanceId + R"(", "user": "trader", "passwd": "secret", )" + extraKeys +
+               R"("host": "127.0.0.1", "loglevel": "NONE", "port": )" + std::to_string(login.port()) + "}";
     }
 
     // What the engine sent the strategy server, without attach, subscription and heartbeat
@@ -107,25 +108,31 @@ protected:
     }
 
     // The subscriptions the event registration sent, as "id@key@resource name": those that
-    // arrived after the last start-up request before it (the requests subscribe their replies).
+    // arrived after the last start-up request before it (the requests subscribe their replies)
+    // and before the ready event that ends it, each key once (a repeated subscription of a key,
+    // as a request's wait for its reply makes, adds nothing at the server).
     std::vector<std::string> registeredSubscriptions(int32_t lastStartUpRequestId) const {
         std::vector<std::string> subscriptions;
         bool registering = false;
         for (const ryn::EventPtr& event : strategyServer->events().receivedEvents()) {
             if (event->getEventId() == lastStartUpRequestId) registering = true;
+            if (event->getEventId() == READY_EVENT_ID) break;
             if (!registering || event->getEventId() != SUBSCRIBE_EVENT_ID) continue;
             const ryn::EVSubscribe& subscription = event->getObject<ryn::EVSubscribe>();
             if (!subscription.subscribe) continue;
-            subscriptions.push_back(std::to_string(subscription.eventId) + "@" + subscription.tag + "@" +
-                                    event->getResName());
+            const std::string key =
+                std::to_string(subscription.eventId) + "@" + subscription.tag + "@" + event->getResName();
+            if (std::find(subscriptions.begin(), subscriptions.end(), key) == subscriptions.end()) {
+                subscriptions.push_back(key);
+            }
         }
         return subscriptions;
     }
 
-    int32_t initQuietly(RecordingStrategy& engine, const std::string& instanceId) {
+    int32_t initQuietly(RecordingStrategy& engine, const std::string& instanceId, const std::string& extraKeys = "") {
         testing::internal::CaptureStdout();
         try {
-            const int32_t code = engine.initByConfig(scratch.path(), configText(instanceId));
+            const int32_t code = engine.initByConfig(scratch.path(), configText(instanceId, extraKeys));
             testing::internal::GetCapturedStdout();
             return code;
         } catch (...) {
@@ -198,12 +205,48 @@ TEST_F(StrategyProxyStartupTest, EventsAreSubscribedInOrderWithTheStrategysKey) 
         ryn::DataManager::resetInstance();
         auto engine = std::make_shared<PoolStrategy>(false, each.matchSeconds);
         ASSERT_EQ(initQuietly(*engine, each.scenario.strategyId), 0);
-        ASSERT_TRUE(strategyServer->events().waitForEvent(1002, WAIT));  // sent after them
-        std::vector<std::string> subscriptions = registeredSubscriptions(each.lastStartUpRequestId);
-        // The back-test start request subscribes its reply once more for its own wait.
-        subscriptions.resize(std::min(subscriptions.size(), each.expected.size()));
-        EXPECT_EQ(subscriptions, each.expected);
+        ASSERT_TRUE(strategyServer->events().waitForEvent(READY_EVENT_ID, WAIT));  // sent after them
+        EXPECT_EQ(registeredSubscriptions(each.lastStartUpRequestId), each.expected);
         engine->terminate(0);
+    }
+}
+
+TEST_F(StrategyProxyStartupTest, ConfiguredDataAndBarHostsTakeThePlaceOfTheNodesEndpoints) {
+    startPeers(StrategyServerPeer::Scenario::backTest("HOSTSBI", 1, 2));
+    DataHostPeer configuredDataHost;
+    BarHostPeer configuredBarHost;
+    struct Case {
+        const char* name;
+        std::string extraKeys;
+        DataHostPeer& usedDataHost;
+        BarHostPeer& usedBarHost;
+    };
+    const Case cases[] = {
+        {"the node's endpoints", "", dataHost, barHost},
+        {"configured hosts",
+         R"("data_host": "127.0.0.1", "data_port": )" + std::to_string(configuredDataHost.port()) +
+             R"(, "bar_host": "127.0.0.1", "bar_port": )" + std::to_string(configuredBarHost.port()) + ", ",
+         configuredDataHost, configuredBarHost},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const int32_t baseDataRequests = each.usedDataHost.requestCount(DataHostPeer::BASE_DATA_REQ);
+        const int32_t barHostConnections = each.usedBarHost.events().transport().acceptedCount();
+        const int32_t dataConnections =
+            dataHost.events().transport().acceptedCount() + configuredDataHost.events().transport().acceptedCount();
+        const int32_t barConnections =
+            barHost.events().transport().acceptedCount() + configuredBarHost.events().transport().acceptedCount();
+        ryn::DataManager::resetInstance();
+        auto engine = std::make_shared<PoolStrategy>();
+        ASSERT_EQ(initQuietly(*engine, "HOSTSBI", each.extraKeys), 0);
+        EXPECT_EQ(each.usedDataHost.requestCount(DataHostPeer::BASE_DATA_REQ), baseDataRequests + 1);
+        EXPECT_TRUE(each.usedBarHost.events().transport().waitForAccepted(barHostConnections + 1, WAIT));
+        engine->terminate(0);
+        // The other hosts saw no connection of this run.
+        EXPECT_EQ(dataHost.events().transport().acceptedCount() + configuredDataHost.events().transport().acceptedCount(),
+                  dataConnections + 1);
+        EXPECT_EQ(barHost.events().transport().acceptedCount() + configuredBarHost.events().transport().acceptedCount(),
+                  barConnections + 1);
     }
 }
 
