@@ -151,6 +151,21 @@ EchoServer& echoServer() {
     return *server;
 }
 
+// A bare client connection to the echo server, as the transport's own sockets are set up:
+// without Nagle's delay and non-blocking.
+int connectToEchoServer() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(echoServer().port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    setNonBlocking(fd);
+    return fd;
+}
+
 std::string frameOf(std::size_t frameSize) {
     const uint32_t length = static_cast<uint32_t>(frameSize);
     std::string frame{static_cast<char>(length >> 24), static_cast<char>(length >> 16),
@@ -271,16 +286,7 @@ void BM_BareEpollEcho(benchmark::State& state) {
     const int epollFd = ::epoll_create1(0);
     std::vector<int> fds;
     for (int64_t i = 0; i < connections; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(echoServer().port());
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        const int one = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-        setNonBlocking(fd);
-        fds.push_back(fd);
+        fds.push_back(connectToEchoServer());
     }
 
     std::vector<char> slice(8192);
@@ -362,15 +368,7 @@ void frameSizesConnectionsAndWrites(benchmark::internal::Benchmark* benchmark) {
 // the Python run benchmark is compared with).
 void BM_BareEpollEchoRoundTrip(benchmark::State& state) {
     const std::string frame = frameOf(static_cast<std::size_t>(state.range(0)));
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(echoServer().port());
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-    setNonBlocking(fd);
+    const int fd = connectToEchoServer();
     const int epollFd = ::epoll_create1(0);
     epoll_event watched{};
     watched.events = EPOLLIN;
