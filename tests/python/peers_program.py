@@ -148,9 +148,10 @@ class BackgroundPython:
             if not self._changed.wait_for(lambda: any(line.startswith(start) for line in self._lines), timeout=60):
                 raise AssertionError(f"no line {start!r} in:\n" + "".join(self._lines) + "".join(self._errors))
 
-    def finish(self):
-        """Waits for the script's end; returns it as subprocess.run would."""
-        self.process.wait(timeout=600)  # only a run that hangs comes near the bound
+    def finish(self, timeout=600):
+        """Waits for the script's end; returns it as subprocess.run would. Only a run that hangs
+        comes near the bound."""
+        self.process.wait(timeout=timeout)
         for reader in self._readers:
             reader.join()
         return subprocess.CompletedProcess(self.process.args, self.process.returncode, "".join(self._lines),
