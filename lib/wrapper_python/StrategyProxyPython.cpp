@@ -78,6 +78,7 @@ struct StrategyProxyPython::PythonTables {
 StrategyProxyPython::StrategyProxyPython() : _aliases(callbackAliases()), _tables(new PythonTables()) {}
 
 StrategyProxyPython::~StrategyProxyPython() {
+    stopCallersBeforeDestruction();
     if (!Py_IsInitialized()) {
         // The interpreter is gone: its objects may not be touched any more.
         static_cast<void>(_tables.release());

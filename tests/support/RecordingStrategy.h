@@ -15,6 +15,9 @@ namespace kolvex3test {
 
 class RecordingStrategy : public ryn::StrategyProxy {
 public:
+    // The engine's threads end before this object's members and callbacks go.
+    ~RecordingStrategy() override { stopCallersBeforeDestruction(); }
+
     // A handler for any id: records the event.
     void recordEvent(const ryn::EventPtr& event) {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -345,6 +345,11 @@ public:
     static bool isMatchTime(int64_t timeMs);
 
 protected:
+    // Ends every thread that calls into this engine (I/O callbacks, heartbeat, timers) without
+    // telling the strategy. Each class derived from the engine calls it first in its destructor:
+    // by the time the engine's own destructor runs, the derived part is gone, and a callback on
+    // another thread would reach it through the object's virtual table.
+    void stopCallersBeforeDestruction();
     // The queue's length (the watchdog reads it after each dispatch).
     uint64_t queueSize() const { return _eventQueue.size(); }
     void setTradeDate(int32_t tradeDate) { _tradeDate.store(tradeDate); }

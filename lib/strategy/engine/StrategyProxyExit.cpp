@@ -13,11 +13,11 @@
 
 namespace ryn {
 
-StrategyProxy::~StrategyProxy() {
-    // Termination without telling the strategy (its side is already gone): the threads that call
-    // into this object end before its members do.
+StrategyProxy::~StrategyProxy() { stopCallersBeforeDestruction(); }
+
+void StrategyProxy::stopCallersBeforeDestruction() {
     if (!_terminated.exchange(true) && _running.load()) stopServices();
-    if (_heartbeatStarted.load()) ManagerThread::getInstance()->release(this);
+    if (_heartbeatStarted.exchange(false)) ManagerThread::getInstance()->release(this);
     EventTimer::stop();
 }
 
