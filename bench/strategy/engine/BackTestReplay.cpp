@@ -11,13 +11,12 @@
 
 #include "common/GlobalEnv.h"
 #include "event/EventFactory.h"
-#include "event/EventNames.h"
 #include "peers/StrategyServerPeer.h"
 #include "records/algo/QuoteGroupEnd.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
+#include "support/EngineTestProcess.h"
 #include "support/RecordingStrategy.h"
-#include "util/TC_Logger.h"
 
 namespace {
 
@@ -72,9 +71,7 @@ kolvex3test::StrategyServerPeer::Scenario scenario() {
 }
 
 void prepareProcess() {
-    ryn::initEventNamesAndErrorMessages();
-    ryn::DataManager::installCreator();
-    sdkzif::globalLogger().setLogLevel("NONE");
+    kolvex3test::prepareEngineProcess();
     const auto config = ryn::StaticConfigManager::getInstance();
     config->user = "trader";
     config->setInstanceId("BENCHREPLAYBI");

@@ -13,13 +13,12 @@
 #include <map>
 #include <thread>
 
-#include "event/EventNames.h"
 #include "peers/FixtureData.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
+#include "support/EngineTestProcess.h"
 #include "support/RecordingStrategy.h"
 #include "support/ScratchDirectory.h"
-#include "util/TC_Logger.h"
 
 extern char** environ;
 
@@ -67,9 +66,7 @@ struct ProgramGuard {
 };
 
 TEST(PeersProgram, ServesABackTestReplayAndEndsOnSigterm) {
-    ryn::initEventNamesAndErrorMessages();
-    ryn::DataManager::installCreator();
-    sdkzif::globalLogger().setLogLevel("NONE");
+    prepareEngineProcess();
     ScratchDirectory scratch("peers-program");
     const std::string portFile = scratch.path() + "/ports";
     const std::string program = std::string(KOLVEX3_BINARY_DIR) + "/tests/kolvex3_peers";

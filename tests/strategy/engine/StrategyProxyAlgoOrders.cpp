@@ -10,7 +10,6 @@
 #include "common/DateUtil.h"
 #include "common/StrategyException.h"
 #include "event/EventFactory.h"
-#include "event/EventNames.h"
 #include "peers/EventPeer.h"
 #include "peers/FixtureData.h"
 #include "records/algo/MarketDynamicInfo.h"
@@ -19,10 +18,10 @@
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
 #include "strategy/store/KBarSqliteProxy.h"
+#include "support/EngineTestProcess.h"
 #include "support/KBarBlobs.h"
 #include "support/RecordingStrategy.h"
 #include "support/ScratchDirectory.h"
-#include "util/TC_Logger.h"
 
 namespace kolvex3test {
 namespace {
@@ -62,9 +61,7 @@ AlgoParam algoOn(int32_t timeSpan) {
 class StrategyProxyAlgoOrdersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ryn::initEventNamesAndErrorMessages();
-        ryn::DataManager::installCreator();
-        sdkzif::globalLogger().setLogLevel("NONE");
+        prepareEngineProcess();
         FixtureData::standard().loadStores();
         config = ryn::StaticConfigManager::getInstance();
         savedStaticConf = config->getStaticConf();

@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "event/EventNames.h"
 #include "peers/EventPeer.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
+#include "support/EngineTestProcess.h"
 #include "support/RecordingStrategy.h"
 #include "support/WaitUntil.h"
-#include "util/TC_Logger.h"
 
 namespace kolvex3test {
 namespace {
@@ -46,10 +45,7 @@ private:
 };
 
 TEST(StrategyProxyAnalyzerTimersTest, OnlyAnalyzersWithAPeriodAtRegistrationFire) {
-    ryn::initEventNamesAndErrorMessages();
-    ryn::DataManager::installCreator();
-    ryn::DataManager::resetInstance();
-    sdkzif::globalLogger().setLogLevel("NONE");
+    prepareEngineProcessWithFreshDataManager();
     const auto config = ryn::StaticConfigManager::getInstance();
     config->user = "trader";
     config->setInstanceId("TIMERSR");

@@ -7,12 +7,11 @@
 #include <tuple>
 
 #include "event/EventFactory.h"
-#include "event/EventNames.h"
 #include "records/algo/BTResultTotal.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
+#include "support/EngineTestProcess.h"
 #include "support/RecordingStrategy.h"
-#include "util/TC_Logger.h"
 
 namespace kolvex3test {
 namespace {
@@ -41,10 +40,7 @@ auto totalValues(const algo::BTResultTotal& total) {
 class StrategyProxyBackTestResultTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ryn::initEventNamesAndErrorMessages();
-        ryn::DataManager::installCreator();
-        ryn::DataManager::resetInstance();
-        sdkzif::globalLogger().setLogLevel("NONE");
+        prepareEngineProcessWithFreshDataManager();
         ryn::StaticConfigManager::getInstance()->setInstanceId("GOLDENBI");
         engine = std::make_shared<RecordingStrategy>();
     }

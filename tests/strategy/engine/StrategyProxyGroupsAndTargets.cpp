@@ -7,7 +7,6 @@
 #include <chrono>
 
 #include "common/StrategyException.h"
-#include "event/EventNames.h"
 #include "peers/EventPeer.h"
 #include "peers/FixtureData.h"
 #include "records/algo/OrderCancelInstruction.h"
@@ -15,9 +14,9 @@
 #include "records/algo/PositionPercentInstruction.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
+#include "support/EngineTestProcess.h"
 #include "support/RecordBytes.h"
 #include "support/RecordingStrategy.h"
-#include "util/TC_Logger.h"
 
 namespace kolvex3test {
 namespace {
@@ -45,9 +44,7 @@ std::string shortStringHex(int32_t tag, const std::string& text) {
 class StrategyProxyGroupsAndTargetsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ryn::initEventNamesAndErrorMessages();
-        ryn::DataManager::installCreator();
-        sdkzif::globalLogger().setLogLevel("NONE");
+        prepareEngineProcess();
         config = ryn::StaticConfigManager::getInstance();
         config->user = "trader";
         config->setInstanceId("GROUPSBI");

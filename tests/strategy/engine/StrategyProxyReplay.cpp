@@ -6,13 +6,12 @@
 #include <chrono>
 #include <future>
 
-#include "event/EventNames.h"
 #include "peers/StrategyServerPeer.h"
 #include "records/ryn/EVSubscribe.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
+#include "support/EngineTestProcess.h"
 #include "support/RecordingStrategy.h"
-#include "util/TC_Logger.h"
 
 namespace kolvex3test {
 namespace {
@@ -26,9 +25,7 @@ constexpr int32_t SUBSCRIBE_EVENT_ID = 2;
 class StrategyProxyReplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ryn::initEventNamesAndErrorMessages();
-        ryn::DataManager::installCreator();
-        sdkzif::globalLogger().setLogLevel("NONE");
+        prepareEngineProcess();
     }
 
     std::shared_ptr<RecordingStrategy> connect(StrategyServerPeer& peer) {

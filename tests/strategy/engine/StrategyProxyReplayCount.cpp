@@ -10,17 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "event/EventNames.h"
 #include "peers/BarHostPeer.h"
 #include "peers/FixtureData.h"
 #include "peers/StrategyServerPeer.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
 #include "strategy/data/SignalProxy.h"
+#include "support/EngineTestProcess.h"
 #include "support/RecordingStrategy.h"
 #include "support/ScratchDirectory.h"
 #include "support/WaitUntil.h"
-#include "util/TC_Logger.h"
 
 namespace kolvex3test {
 namespace {
@@ -80,9 +79,7 @@ std::vector<std::string> replayedQuotes(const StrategyServerPeer::Scenario& scen
 class StrategyProxyReplayCountTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ryn::initEventNamesAndErrorMessages();
-        ryn::DataManager::installCreator();
-        sdkzif::globalLogger().setLogLevel("NONE");
+        prepareEngineProcess();
     }
 
     // An engine of the run whose strategy-server client is attached to the peer.

@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "event/EventNames.h"
 #include "peers/FixtureData.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
+#include "support/EngineTestProcess.h"
 #include "support/RecordingStrategy.h"
-#include "util/TC_Logger.h"
 
 namespace kolvex3test {
 namespace {
@@ -35,10 +34,7 @@ algo::KBar minuteBar(const std::string& symbol, int64_t timeStop) {
 }
 
 TEST(StrategyProxyStaleBarTest, ABarOlderThanTheCurrentGroupDoesNotCountForIt) {
-    ryn::initEventNamesAndErrorMessages();
-    ryn::DataManager::installCreator();
-    ryn::DataManager::resetInstance();
-    sdkzif::globalLogger().setLogLevel("NONE");
+    prepareEngineProcessWithFreshDataManager();
     FixtureData::standard().loadStores();  // focus symbols must be known symbols
     const auto config = ryn::StaticConfigManager::getInstance();
     config->setInstanceId("BARGROUPSBI");

@@ -18,10 +18,10 @@
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
 #include "strategy/engine/ManagerThread.h"
+#include "support/EngineTestProcess.h"
 #include "support/RecordingStrategy.h"
 #include "support/ScratchDirectory.h"
 #include "support/ThreadCount.h"
-#include "util/TC_Logger.h"
 
 namespace kolvex3test {
 namespace {
@@ -58,9 +58,7 @@ private:
 class StrategyProxyStartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ryn::DataManager::installCreator();
-        ryn::DataManager::resetInstance();
-        sdkzif::globalLogger().setLogLevel("NONE");
+        prepareEngineProcessWithFreshDataManager();
     }
 
     void startPeers(StrategyServerPeer::Scenario scenario) {

@@ -7,13 +7,12 @@
 #include "common/Clock.h"
 #include "common/ErrMsg.h"
 #include "common/StrategyException.h"
-#include "event/EventNames.h"
 #include "peers/StrategyServerPeer.h"
 #include "records/algo/BackTestInfo.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
+#include "support/EngineTestProcess.h"
 #include "support/RecordingStrategy.h"
-#include "util/TC_Logger.h"
 
 namespace kolvex3test {
 namespace {
@@ -27,9 +26,7 @@ constexpr int32_t SUBSCRIBE_EVENT_ID = 2;
 class StrategyProxyStartupRequestsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ryn::initEventNamesAndErrorMessages();
-        ryn::DataManager::installCreator();
-        sdkzif::globalLogger().setLogLevel("NONE");
+        prepareEngineProcess();
         config = ryn::StaticConfigManager::getInstance();
         config->user = "trader";
         config->setBtParam(algo::BackTestParam());

@@ -10,11 +10,10 @@
 
 #include "common/StrategyException.h"
 #include "event/EventFactory.h"
-#include "event/EventNames.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
+#include "support/EngineTestProcess.h"
 #include "support/RecordingStrategy.h"
-#include "util/TC_Logger.h"
 
 namespace kolvex3test {
 namespace {
@@ -70,10 +69,7 @@ double storedPnL() { return ryn::DataManager::getInstance()->getStrategyDynamicR
 class StrategyProxyStateHandlersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ryn::initEventNamesAndErrorMessages();
-        ryn::DataManager::installCreator();
-        ryn::DataManager::resetInstance();
-        sdkzif::globalLogger().setLogLevel("NONE");
+        prepareEngineProcessWithFreshDataManager();
         ryn::StaticConfigManager::getInstance()->setInstanceId("STATEBI");
     }
 };

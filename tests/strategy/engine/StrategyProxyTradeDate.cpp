@@ -5,13 +5,12 @@
 
 #include "common/Clock.h"
 #include "event/EventFactory.h"
-#include "event/EventNames.h"
 #include "peers/FixtureData.h"
 #include "records/algo/MarketDynamicInfo.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
+#include "support/EngineTestProcess.h"
 #include "support/RecordingStrategy.h"
-#include "util/TC_Logger.h"
 
 namespace kolvex3test {
 namespace {
@@ -30,9 +29,7 @@ ryn::EventPtr marketDynamic(int32_t tradeDate, int32_t mst, int64_t timeStamp) {
 }
 
 TEST(StrategyProxyTradeDate, OnlyTheBeforeOpenStateStartsADayForTheStrategy) {
-    ryn::initEventNamesAndErrorMessages();
-    ryn::DataManager::installCreator();
-    sdkzif::globalLogger().setLogLevel("NONE");
+    prepareEngineProcess();
     FixtureData::standard().loadStores();
     ryn::StaticConfigManager::getInstance()->setInstanceId("SWITCHBI");
     struct Case {
