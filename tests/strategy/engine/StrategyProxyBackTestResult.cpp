@@ -24,17 +24,13 @@ ryn::EventPtr resultEvent(const algo::BTResultTotal& total) {
     return event;
 }
 
-// The stored result as one comparable value.
-auto storedValues(const ryn::RynBackTestResult& result) {
+// The values of a result, the stored one or the event's, as one comparable value: both records
+// name their values alike.
+template <typename Result>
+auto resultValues(const Result& result) {
     return std::make_tuple(result.backTestId, result.annualizedReturn, result.maximumDrawdown, result.sharpeRatio,
                            result.standardAnnualizedReturn, result.dayCount, result.volatility, result.strategyReturn,
                            result.urAsset, result.quoteCount, result.costTime, result.winRatio);
-}
-
-auto totalValues(const algo::BTResultTotal& total) {
-    return std::make_tuple(total.backTestId, total.annualizedReturn, total.maximumDrawdown, total.sharpeRatio,
-                           total.standardAnnualizedReturn, total.dayCount, total.volatility, total.strategyReturn,
-                           total.urAsset, total.quoteCount, total.costTime, total.winRatio);
 }
 
 class StrategyProxyBackTestResultTest : public ::testing::Test {
@@ -84,7 +80,7 @@ TEST_F(StrategyProxyBackTestResultTest, TheResultBlockIsPrintedByteForByte) {
               "volatility                    1e-05\n"
               "winRatio                      0.6\n"
               "------------------------------------------------------------\n");
-    EXPECT_EQ(storedValues(ryn::DataManager::getInstance()->getRynBackTestResult()), totalValues(total));
+    EXPECT_EQ(resultValues(ryn::DataManager::getInstance()->getRynBackTestResult()), resultValues(total));
 }
 
 TEST_F(StrategyProxyBackTestResultTest, ALaterResultReplacesEveryStoredValue) {
@@ -117,7 +113,7 @@ TEST_F(StrategyProxyBackTestResultTest, ALaterResultReplacesEveryStoredValue) {
 
     printedFor(first);
     const std::string shown = printedFor(second);
-    EXPECT_EQ(storedValues(ryn::DataManager::getInstance()->getRynBackTestResult()), totalValues(second));
+    EXPECT_EQ(resultValues(ryn::DataManager::getInstance()->getRynBackTestResult()), resultValues(second));
     EXPECT_NE(shown.find("backTestId                    SECOND\n"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("FIRST"), std::string::npos) << shown;
 }
