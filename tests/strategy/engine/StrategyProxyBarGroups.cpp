@@ -16,6 +16,7 @@
 #include "strategy/data/SignalProxy.h"
 #include "strategy/engine/StrategyProxy.h"
 #include "support/RecordingStrategy.h"
+#include "support/SavedRunConfiguration.h"
 #include "support/SignalProxyFixture.h"
 #include "util/TC_Logger.h"
 
@@ -41,9 +42,6 @@ protected:
         sdkzif::globalLogger().setLogLevel("NONE");
         prepareBarHostRun(2);
         _config = ryn::StaticConfigManager::getInstance();
-        _savedStaticConf = _config->getStaticConf();
-        _savedBtParam = _config->getBtParam();
-        _savedDataDir = _config->dataDir;
         _config->dataDir = _data.path();
         _config->setMatchInterval(60);
 
@@ -65,9 +63,7 @@ protected:
     void TearDown() override {
         _manager->getSignalProxy().stop();
         ryn::DataManager::resetInstance();
-        _config->setStaticConf(_savedStaticConf);
-        _config->setBtParam(_savedBtParam);
-        _config->dataDir = _savedDataDir;
+        _savedConfiguration.restore();
     }
 
     // The one-minute bar of the symbol at the index of its trade day.
@@ -92,9 +88,7 @@ protected:
     BarHostPeer _peer;
     ScratchDirectory _data{"bar-groups"};
     std::shared_ptr<ryn::StaticConfigManager> _config;
-    algo::StrategyStaticConf _savedStaticConf;
-    algo::BackTestParam _savedBtParam;
-    std::string _savedDataDir;
+    SavedRunConfiguration _savedConfiguration;
     std::shared_ptr<RecordingStrategy> _engine;
     std::shared_ptr<ryn::DataManager> _manager;
 };

@@ -18,6 +18,7 @@
 #include "strategy/data/DataManager.h"
 #include "strategy/data/SignalProxy.h"
 #include "support/RecordingStrategy.h"
+#include "support/SavedRunConfiguration.h"
 #include "support/SignalProxyFixture.h"
 #include "util/TC_Logger.h"
 
@@ -56,18 +57,13 @@ protected:
         sdkzif::globalLogger().setLogLevel("NONE");
         prepareBarHostRun(2);
         _config = ryn::StaticConfigManager::getInstance();
-        _savedStaticConf = _config->getStaticConf();
-        _savedBtParam = _config->getBtParam();
-        _savedDailyCloseTime = _config->dailyCloseTime;
         connectFreshDataManager();
         _engine = std::make_shared<RecordingStrategy>();
     }
 
     void TearDown() override {
         stopDataManager();
-        _config->setStaticConf(_savedStaticConf);
-        _config->setBtParam(_savedBtParam);
-        _config->dailyCloseTime = _savedDailyCloseTime;
+        _savedConfiguration.restore();
         _config->backTest = false;
         ryn::Clock::getInstance()->realTimeMode.store(1);
         ryn::Clock::getInstance()->latestEventTime.store(0);
@@ -120,9 +116,7 @@ protected:
     BarHostPeer _peer;
     ScratchDirectory _cache{"engine-bars"};
     std::shared_ptr<ryn::StaticConfigManager> _config;
-    algo::StrategyStaticConf _savedStaticConf;
-    algo::BackTestParam _savedBtParam;
-    int64_t _savedDailyCloseTime = 0;
+    SavedRunConfiguration _savedConfiguration;
     std::shared_ptr<ryn::DataManager> _manager;
     std::shared_ptr<RecordingStrategy> _engine;
 };
@@ -153,7 +147,7 @@ TEST_F(StrategyProxyBarsTest, ANewLiveDaySubscribesEveryIntervalAndTheTimedNotic
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
-        _config->setStaticConf(_savedStaticConf);
+        _config->setStaticConf(_savedConfiguration.staticConf());
         stopDataManager();
         connectFreshDataManager();
         const size_t subscriptionsBefore = _peer.barSubscriptions().size();
