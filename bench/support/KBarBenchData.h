@@ -2,18 +2,16 @@
 // Data of the K-bar store benchmarks: a trading calendar of one stock market ("CS", weekdays of
 // 2019 trade, open until 16:00) and a day of 240 one-minute bars of a symbol as a group blob.
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "common/DateUtil.h"
 #include "records/algo/KBar.h"
-#include "records/algo/KBarGroup.h"
 #include "records/algo/MarketOpenSession.h"
 #include "records/algo/RefData.h"
 #include "records/algo/TradingDay.h"
 #include "refdata/MarketSessionManager.h"
-#include "strategy/store/KBarProxy.h"
+#include "support/KBarBlobs.h"
 
 namespace kolvex3bench {
 
@@ -87,13 +85,7 @@ inline std::vector<algo::KBar> minuteBarsOfDay(const std::string& symbol, int32_
 }
 
 inline std::string minuteGroupBlob(const std::string& symbol, int32_t date) {
-    algo::KBarGroup group;
-    group.symbol = symbol;
-    group.timeSpan = 60;
-    group.bars = minuteBarsOfDay(symbol, date);
-    std::string blob;
-    if (!ryn::KBarProxy::transToBin(ryn::KBarProxy::toBarGroupBin(group), blob)) throw std::runtime_error("transToBin");
-    return blob;
+    return kbar_blobs::groupBlob(symbol, 60, minuteBarsOfDay(symbol, date));
 }
 
 }  // namespace kolvex3bench

@@ -1,20 +1,17 @@
 #include "peers/BarHostPeer.h"
 
 #include <cstdio>
-#include <stdexcept>
 
 #include "common/DateUtil.h"
 #include "event/EventFactory.h"
-#include "records/algo/KBarGroup.h"
 #include "records/algo/RefData.h"
 #include "records/ryn/EVRsp.h"
 #include "records/ryn/EVSubscribe.h"
 #include "refdata/ExFactorUtil.h"
 #include "refdata/RefDataManager.h"
 #include "refdata/MarketSessionManager.h"
-#include "strategy/store/CompressUtil.h"
 #include "strategy/store/KBarKey.h"
-#include "strategy/store/KBarProxy.h"
+#include "support/KBarBlobs.h"
 
 namespace kolvex3test {
 
@@ -40,22 +37,6 @@ double basePrice(const std::string& symbol) {
     uint32_t sum = 0;
     for (const char c : symbol) sum = sum * 31 + static_cast<unsigned char>(c);
     return 10.0 + static_cast<double>(sum % 9000) / 10.0;
-}
-
-std::string lz4(const std::string& bytes) {
-    std::string block;
-    if (!ryn::CompressUtil::lz4Compress(bytes.data(), bytes.size(), block)) throw std::runtime_error("lz4Compress");
-    return block;
-}
-
-std::string groupBlob(const std::string& symbol, int64_t span, const std::vector<algo::KBar>& bars) {
-    algo::KBarGroup group;
-    group.symbol = symbol;
-    group.timeSpan = span;
-    group.bars = bars;
-    std::string blob;
-    if (!ryn::KBarProxy::transToBin(ryn::KBarProxy::toBarGroupBin(group), blob)) throw std::runtime_error("transToBin");
-    return blob;
 }
 
 // "yyyymmdd-HHMMSS-mmm" in local time.
@@ -141,10 +122,10 @@ algo::KBarList BarHostPeer::barList(const algo::KBarSetReq& request) {
     for (const std::string& symbol : request.symbols) {
         list.binBufKey.push_back(symbol);
         if (request.barType == ryn::KBarSpan::kTickBarType) {
-            list.binBuf.push_back(lz4(tickText(symbol, request.tradeDate)));
+            list.binBuf.push_back(kbar_blobs::lz4(tickText(symbol, request.tradeDate)));
         } else {
             list.binBuf.push_back(
-                groupBlob(symbol, span, bars(symbol, request.tradeDate, request.barType, request.interval)));
+                kbar_blobs::groupBlob(symbol, span, bars(symbol, request.tradeDate, request.barType, request.interval)));
         }
     }
     return list;
