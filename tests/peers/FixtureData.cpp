@@ -7,6 +7,7 @@
 #include "refdata/RefDataManager.h"
 #include "strategy/store/CompressUtil.h"
 #include "support/CalendarFixture.h"
+#include "support/TableColumn.h"
 
 namespace kolvex3test {
 
@@ -106,20 +107,13 @@ algo::ExFactor exFactor(const std::string& symbol, int32_t date, double factor) 
     return record;
 }
 
-algo::FieldInfo column(int32_t index, int32_t type, const std::string& name) {
-    algo::FieldInfo info;
-    info.index = index;
-    info.type = type;
-    info.name = name;
-    return info;
-}
-
 std::vector<algo::FieldInfo> topHolderColumns() {
-    return {column(0, kStringColumn, "holder"), column(1, kDoubleColumn, "ratio"), column(2, kIntColumn, "rank")};
+    return {tableColumn(0, kStringColumn, "holder"), tableColumn(1, kDoubleColumn, "ratio"),
+            tableColumn(2, kIntColumn, "rank")};
 }
 
 std::vector<algo::FieldInfo> dividendColumns() {
-    return {column(0, kDoubleColumn, "cash"), column(1, kIntColumn, "exDate")};
+    return {tableColumn(0, kDoubleColumn, "cash"), tableColumn(1, kIntColumn, "exDate")};
 }
 
 // The JSON text of a table description with those columns.

@@ -7,12 +7,14 @@
 #include "records/algo/TableFieldInfo.h"
 #include "records/algo/TableInfo.h"
 #include "support/RecordBytes.h"
+#include "support/TableColumn.h"
 #include "util/TC_AutoPtrNull_Exception.h"
 #include "util/TC_Json.h"
 #include "util/TC_Json_Exception.h"
 
 namespace {
 
+using kolvex3test::tableColumn;
 using ryn::test::decodeHex;
 using ryn::test::encodeHex;
 
@@ -79,18 +81,10 @@ TEST(TableFieldDescriptor, ElementsKeepTheTypeTheyHadWhenTheKeyIsMissing) {
     EXPECT_EQ(descriptor.tableInfo[0].type, 5);
 }
 
-algo::FieldInfo column(int32_t index, int32_t type, const std::string& name) {
-    algo::FieldInfo info;
-    info.index = index;
-    info.type = type;
-    info.name = name;
-    return info;
-}
-
 TEST(TableFieldHelper, FindsColumnsByNameAndNumber) {
     algo::TableField table;
-    table.fieldInfo = {column(9, 9, "old")};
-    ryn::TableFieldHelper helper(table, {column(4, 1, "a"), column(7, 3, "b")});
+    table.fieldInfo = {tableColumn(9, 9, "old")};
+    ryn::TableFieldHelper helper(table, {tableColumn(4, 1, "a"), tableColumn(7, 3, "b")});
     EXPECT_EQ(table.fieldInfo.size(), 2u);
     EXPECT_EQ(helper.getFieldIndex("b"), 7);
     EXPECT_EQ(helper.getFieldIndex("B"), -1);

@@ -8,12 +8,14 @@
 
 #include "common/StrategyException.h"
 #include "support/EmbeddedPython.h"
+#include "support/TableColumn.h"
 #include "wrapper_python/SeriesFieldForms.h"
 #include "wrapper_python/TableFieldForms.h"
 
 namespace {
 
 namespace bp = boost::python;
+using kolvex3test::tableColumn;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -90,14 +92,6 @@ assert result["EPS"][1] == 0.123456
     expectPython(API2Py::seasonFieldsToPython({}, 20200102, true), "assert result == {}");
 }
 
-algo::FieldInfo column(int32_t index, int32_t type, const std::string& name) {
-    algo::FieldInfo info;
-    info.index = index;
-    info.type = type;
-    info.name = name;
-    return info;
-}
-
 algo::FieldFrame row(int32_t tradeDate, const std::vector<int32_t>& ints, double number, const std::string& text) {
     algo::FieldFrame frame;
     frame.tradeDate = tradeDate;
@@ -112,7 +106,7 @@ struct TableFixture {
     algo::TableFieldInfo info;
     algo::TableField table;
     TableFixture() {
-        info.fieldInfo = {column(0, 1, "RANK"), column(1, 2, "RATIO"), column(2, 3, "HOLDER")};
+        info.fieldInfo = {tableColumn(0, 1, "RANK"), tableColumn(1, 2, "RATIO"), tableColumn(2, 3, "HOLDER")};
         table.frames = {row(20200102, {1, 2, 3}, 0.5, "alpha"), row(20200103, {4}, 0.25, "beta")};
     }
 };
