@@ -29,6 +29,8 @@ constexpr size_t FIRINGS_AWAITED = 5;
 // Records the analyzer name of every timer firing it is given.
 class TimerStrategy : public RecordingStrategy {
 public:
+    // The engine's threads end before this class's members, which its callbacks use, go.
+    ~TimerStrategy() override { stopCallersBeforeDestruction(); }
     int32_t onProcessLocalTimerEvent(const algo::AnalyzerTimer& timer) override {
         std::lock_guard<std::mutex> lock(mutex_);
         firings_.push_back(timer.analyzerName);

@@ -41,6 +41,8 @@ int64_t localMs(int32_t date, int64_t hours, int64_t minutes) {
 // Chooses its focus symbols for the day before the open, as a strategy does.
 class FocusingStrategy : public RecordingStrategy {
 public:
+    // The engine's threads end before this class's members, which its callbacks use, go.
+    ~FocusingStrategy() override { stopCallersBeforeDestruction(); }
     explicit FocusingStrategy(std::set<std::string> symbols) : _symbols(std::move(symbols)) {}
     void onBeforeMarketOpen(int32_t tradeDate) override {
         ryn::DataManager::getInstance()->setFocusSymbols("main", _symbols);

@@ -37,6 +37,8 @@ std::string stamped(const std::string& symbol, int64_t timeMs) { return symbol +
 // Records every quote and bar it is given as "symbol@time", apart.
 class CountingStrategy : public RecordingStrategy {
 public:
+    // The engine's threads end before this class's members, which its callbacks use, go.
+    ~CountingStrategy() override { stopCallersBeforeDestruction(); }
     void onProcessQuote(const algo::Quote& quote) override { record(quotes_, stamped(quote.symbol, quote.timeExch)); }
     void onProcessKBar(const algo::KBar& bar) override { record(bars_, stamped(bar.symbol, bar.timeStop)); }
 

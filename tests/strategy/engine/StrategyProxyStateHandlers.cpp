@@ -24,6 +24,8 @@ constexpr int32_t DYNAMIC_RUN = 1508, DYNAMIC_RUN_EX = 1518;
 // Notes, in each state callback, what the test's check of the store says at that moment.
 class StoreReadingStrategy : public RecordingStrategy {
 public:
+    // The engine's threads end before this class's members, which its callbacks use, go.
+    ~StoreReadingStrategy() override { stopCallersBeforeDestruction(); }
     std::function<bool()> storeHasTheRecord;
 
     int32_t onProcessAccount(const algo::Account&) override { return seen("onProcessAccount"); }
