@@ -43,6 +43,16 @@ def run_session(tmp_path, peers, body, login_port=None, data_endpoint="", fields
     return run_python(script)
 
 
+def failed_start(tmp_path, peers, **options):
+    """Starts a session that is expected to fail; the failure is printed as "failed: <text>"."""
+    return run_session(tmp_path, peers, """
+        try:
+            start()
+        except RuntimeError as error:
+            print("failed:", error)
+    """, **options)
+
+
 def test_a_session_answers_calendar_reference_and_field_queries(tmp_path, peers):
     result = run_session(tmp_path, peers, """
         start()
@@ -78,34 +88,19 @@ def test_a_session_can_start_again_after_a_release(tmp_path, peers):
 
 
 def test_a_refused_login_fails_the_start(tmp_path, peers):
-    result = run_session(tmp_path, peers, """
-        try:
-            start()
-        except RuntimeError as error:
-            print("refused:", error)
-    """, login_port=unused_port())
-    assert "refused: login failed!user=tester" in result.stdout, result.stderr
+    result = failed_start(tmp_path, peers, login_port=unused_port())
+    assert "failed: login failed!user=tester" in result.stdout, result.stderr
     assert "not-a-real-secret" not in result.stdout + result.stderr
 
 
 def test_a_data_host_that_cannot_be_reached_fails_the_start(tmp_path, peers):
-    result = run_session(tmp_path, peers, """
-        try:
-            start()
-        except RuntimeError as error:
-            print("failed:", error)
-    """, data_endpoint=f"127.0.0.1:{unused_port()}")
+    result = failed_start(tmp_path, peers, data_endpoint=f"127.0.0.1:{unused_port()}")
     line = [line for line in result.stdout.splitlines() if line.startswith("failed:")]
     assert line and line[0].startswith("failed: init data failed!user=tester|msg="), result.stdout + result.stderr
     assert " eno=" in line[0]
 
 
 def test_more_fields_than_the_user_may_require(tmp_path, peers):
-    result = run_session(tmp_path, peers, """
-        try:
-            start()
-        except RuntimeError as error:
-            print("failed:", error)
-    """, fields=[f"F{index}" for index in range(FIELD_LIMIT + 1)])
+    result = failed_start(tmp_path, peers, fields=[f"F{index}" for index in range(FIELD_LIMIT + 1)])
     assert (f"failed: Strategy require fields exceed limited! eno=343limit is {FIELD_LIMIT}"
             in result.stdout), result.stdout + result.stderr
