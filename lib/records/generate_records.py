@@ -433,30 +433,33 @@ def write_statement(field):
 
 def read_statements(field):
     word = field.word
-    tag, name = field.tag, field.name
-    required = "true" if field.required else "false"
+    name = field.name
     if field.enum:
-        return ["int32_t %sValue = %s;" % (name, field.default_literal()),
-                "reader.read(%sValue, %d, %s);" % (name, tag, required),
-                "%s = %sValue;" % (name, name)]
+        return read_through(field, "int32_t", field.default_literal(), "%s")
     if word == "bool":
-        return ["char %sValue = %s ? 1 : 0;" % (name, name),
-                "reader.read(%sValue, %d, %s);" % (name, tag, required),
-                "%s = %sValue != 0;" % (name, name)]
+        return read_through(field, "char", "%s ? 1 : 0" % name, "%s != 0")
     if word == "int8":
-        return ["char %sValue = static_cast<char>(%s);" % (name, name),
-                "reader.read(%sValue, %d, %s);" % (name, tag, required),
-                "%s = static_cast<int8_t>(%sValue);" % (name, name)]
+        return read_through(field, "char", "static_cast<char>(%s)" % name, "static_cast<int8_t>(%s)")
     if word == "int16":
-        return ["int32_t %sValue = %s;" % (name, name),
-                "reader.read(%sValue, %d, %s);" % (name, tag, required),
-                "%s = static_cast<int16_t>(%sValue);" % (name, name)]
+        return read_through(field, "int32_t", name, "static_cast<int16_t>(%s)")
     if word == "uint32":
         # Carried as a 64-bit integer; the low 32 bits are kept.
-        return ["int64_t %sValue = %s;" % (name, name),
-                "reader.read(%sValue, %d, %s);" % (name, tag, required),
-                "%s = static_cast<uint32_t>(%sValue);" % (name, name)]
-    return ["reader.read(%s, %d, %s);" % (name, tag, required)]
+        return read_through(field, "int64_t", name, "static_cast<uint32_t>(%s)")
+    return ["reader.read(%s, %d, %s);" % (name, field.tag, required_literal(field))]
+
+
+def read_through(field, local_type, initial, stored):
+    """Reads a field whose C++ type the stream does not carry: into a local of a type it does
+    carry (starting from `initial`, kept when the field is absent), then stores the local through
+    the `stored` conversion pattern."""
+    local = field.name + "Value"
+    return ["%s %s = %s;" % (local_type, local, initial),
+            "reader.read(%s, %d, %s);" % (local, field.tag, required_literal(field)),
+            "%s = %s;" % (field.name, stored % local)]
+
+
+def required_literal(field):
+    return "true" if field.required else "false"
 
 
 def reset_statement(field):
