@@ -6,16 +6,15 @@
 #include <boost/python.hpp>
 
 #include <cstdint>
-#include <map>
 #include <string>
-#include <utility>
+
+#include "strategy/data/FieldValueMaps.h"
 
 namespace API2Py {
 
-using SymbolFieldValues = std::map<std::string, std::map<std::string, double>>;
-using DateFieldValues = std::map<int32_t, std::map<std::string, double>>;
-// symbol -> field -> (value, report date; -1 when there is no report)
-using SeasonFieldValues = std::map<std::string, std::map<std::string, std::pair<double, int32_t>>>;
+using ryn::DateFieldValues;
+using ryn::SeasonFieldValues;
+using ryn::SymbolFieldValues;
 
 // One trade date, rows by symbol.
 boost::python::object oneDayFieldsToPython(const SymbolFieldValues& values, int32_t tradeDate, bool columnForm);

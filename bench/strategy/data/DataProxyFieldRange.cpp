@@ -121,7 +121,7 @@ void BM_RangeQueryThroughTheClient(benchmark::State& state) {
         double sum = 0;
         std::size_t values = 0;
         for (const std::string& symbol : fixture.symbols) {
-            ryn::DataProxy::DateFieldValues result;
+            ryn::DateFieldValues result;
             fixture.proxy->getFieldsRangeDays(symbol, fixture.fields, fixture.firstDay, fixture.lastDay, result);
             for (const auto& [day, byField] : result) {
                 for (const auto& [field, value] : byField) sum += value;

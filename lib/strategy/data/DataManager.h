@@ -68,6 +68,7 @@
 #include "strategy/data/AnalyzerValues.h"
 #include "strategy/data/BarClientOwner.h"
 #include "strategy/data/DataProxyOwner.h"
+#include "strategy/data/FieldValueMaps.h"
 #include "strategy/data/FocusSymbolSets.h"
 #include "strategy/data/RequiredBarIntervals.h"
 #include "strategy/data/StrategyEngineLink.h"
@@ -340,11 +341,7 @@ public:
     // date -> rate of the rate type and currency pair from the start to the end date.
     std::map<int32_t, double> getExchangeRate(int32_t startDate, int32_t endDate, int32_t rateType,
                                               int32_t currencyPair);
-    // Field values (see DataProxy): symbol -> field -> value; trade date -> field -> value;
-    // symbol -> field -> (value, report date).
-    using SymbolFieldValues = std::map<std::string, std::map<std::string, double>>;
-    using DateFieldValues = std::map<int32_t, std::map<std::string, double>>;
-    using SeasonFieldValues = std::map<std::string, std::map<std::string, std::pair<double, int32_t>>>;
+    // Field values in the maps of FieldValueMaps.h (see DataProxy).
     void getFieldsOneDay(const std::vector<std::string>& symbols, const std::vector<std::string>& fields,
                          int32_t tradeDate, SymbolFieldValues& result);
     void getFieldsCountDays(const std::string& symbol, const std::vector<std::string>& fields, int32_t tradeDate,

@@ -39,6 +39,7 @@
 #include "records/algo/TableFieldInfo.h"
 #include "records/algo/TableFieldRsp.h"
 #include "strategy/data/DataProxyOwner.h"
+#include "strategy/data/FieldValueMaps.h"
 #include "strategy/store/DataHelper.h"
 
 namespace ryn {
@@ -165,13 +166,6 @@ public:
                                std::unordered_map<std::string, algo::FieldFrame>& rows);
 
     // --- Field queries: the local store and the season caches, after checkFields ---
-
-    // symbol -> field -> value (one trade date)
-    using SymbolFieldValues = std::map<std::string, std::map<std::string, double>>;
-    // trade date -> field -> value (one symbol)
-    using DateFieldValues = std::map<int32_t, std::map<std::string, double>>;
-    // symbol -> field -> (value, report date; -1 without a report)
-    using SeasonFieldValues = std::map<std::string, std::map<std::string, std::pair<double, int32_t>>>;
 
     // The symbols, in the given order, that the store lacks for the field at the date and that
     // are worth asking for: the field covers their market and they are listed (or a symbol set);

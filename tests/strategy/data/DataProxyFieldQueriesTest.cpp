@@ -34,7 +34,7 @@ class DataProxyFieldQueries : public DataProxyFieldsFixture {};
 
 TEST_F(DataProxyFieldQueries, OneDayFetchesDailyValuesOnceAndReadsSeasonValuesFromTheCache) {
     const std::vector<std::string> symbols = {"600000.CS", "000001.CS"};
-    ryn::DataProxy::SymbolFieldValues values;
+    ryn::SymbolFieldValues values;
     _proxy->getFieldsOneDay(symbols, {"pe", "net_profit"}, kDay, values);
     EXPECT_EQ(_peer.requestCount(DataHostPeer::DAILY_FIELD_REQ), 1);
     for (const std::string& symbol : symbols) {
@@ -43,7 +43,7 @@ TEST_F(DataProxyFieldQueries, OneDayFetchesDailyValuesOnceAndReadsSeasonValuesFr
         EXPECT_DOUBLE_EQ(values[symbol]["net_profit"], seasonValue("net_profit", symbol, 0, 0)) << symbol;
     }
 
-    ryn::DataProxy::SymbolFieldValues again;
+    ryn::SymbolFieldValues again;
     _proxy->getFieldsOneDay(symbols, {"pe", "net_profit"}, kDay, again);
     EXPECT_EQ(again, values);
     EXPECT_EQ(_peer.requestCount(DataHostPeer::DAILY_FIELD_REQ), 1);  // served from the store
@@ -51,7 +51,7 @@ TEST_F(DataProxyFieldQueries, OneDayFetchesDailyValuesOnceAndReadsSeasonValuesFr
 
 TEST_F(DataProxyFieldQueries, OutsideTheDataInterfaceNothingIsFetched) {
     _owner.setDataInterfaceMode(false);
-    ryn::DataProxy::SymbolFieldValues values;
+    ryn::SymbolFieldValues values;
     // The preparation has not filled the store: there is no file to read.
     try {
         _proxy->getFieldsOneDay({"600000.CS"}, {"pe"}, kDay, values);
@@ -63,7 +63,7 @@ TEST_F(DataProxyFieldQueries, OutsideTheDataInterfaceNothingIsFetched) {
 }
 
 TEST_F(DataProxyFieldQueries, CountOfDaysEndsWithTheTradeDateAndSkipsTheHoliday) {
-    ryn::DataProxy::DateFieldValues values;
+    ryn::DateFieldValues values;
     _proxy->getFieldsCountDays("600000.CS", {"pe", "net_profit"}, 20190103, 3, values);
     EXPECT_EQ(keysOf(values), (std::set<int32_t>{20181231, 20190102, 20190103}));
     EXPECT_EQ(_peer.requestCount(DataHostPeer::DAILY_FIELD_REQ), 3);  // one per day
@@ -72,14 +72,14 @@ TEST_F(DataProxyFieldQueries, CountOfDaysEndsWithTheTradeDateAndSkipsTheHoliday)
         EXPECT_DOUBLE_EQ(fields.at("net_profit"), seasonValue("net_profit", "600000.CS", 0, 0)) << day;
     }
     // A holiday as the trade date: the days before it.
-    ryn::DataProxy::DateFieldValues beforeHoliday;
+    ryn::DateFieldValues beforeHoliday;
     _proxy->getFieldsCountDays("600000.CS", {"pe"}, 20190101, 2, beforeHoliday);
     EXPECT_EQ(keysOf(beforeHoliday), (std::set<int32_t>{20181228, 20181231}));
     EXPECT_EQ(_peer.requestCount(DataHostPeer::DAILY_FIELD_REQ), 4);  // 2018-12-31 is stored already
 }
 
 TEST_F(DataProxyFieldQueries, RangeReportsEveryTradingDayWithNaNWhileSuspended) {
-    ryn::DataProxy::DateFieldValues values;
+    ryn::DateFieldValues values;
     _proxy->getFieldsRangeDays("000001.CS", {"pe", "revenue"}, 20181228, 20190114, values);
     EXPECT_EQ(keysOf(values), (std::set<int32_t>{20181228, 20181231, 20190102, 20190103, 20190104, 20190107,
                                                  20190108, 20190109, 20190110, 20190111, 20190114}));
@@ -92,7 +92,7 @@ TEST_F(DataProxyFieldQueries, RangeReportsEveryTradingDayWithNaNWhileSuspended) 
         EXPECT_DOUBLE_EQ(fields.at("revenue"), seasonValue("revenue", "000001.CS", 0, 0)) << day;
     }
     // Season values follow the entry in force on each day.
-    ryn::DataProxy::DateFieldValues late;
+    ryn::DateFieldValues late;
     _proxy->getFieldsRangeDays("600000.CS", {"net_profit"}, 20190124, 20190125, late);
     EXPECT_DOUBLE_EQ(late[20190124]["net_profit"], seasonValue("net_profit", "600000.CS", 0, 0));
     EXPECT_DOUBLE_EQ(late[20190125]["net_profit"], seasonValue("net_profit", "600000.CS", 1, 1));
@@ -119,7 +119,7 @@ TEST_F(DataProxyFieldQueries, ReportPeriodPicksItsReportFromTheLatestEntries) {
         {20181029, "", none, -1},
     };
     for (const Case& each : cases) {
-        ryn::DataProxy::SeasonFieldValues values;
+        ryn::SeasonFieldValues values;
         _proxy->getFieldsOneSeason({stock}, {"net_profit"}, each.day, each.report, values);
         const auto& [value, reportDate] = values[stock]["net_profit"];
         EXPECT_EQ(reportDate, each.reportDate) << each.day << " " << each.report;
@@ -132,9 +132,9 @@ TEST_F(DataProxyFieldQueries, ReportPeriodPicksItsReportFromTheLatestEntries) {
 }
 
 TEST_F(DataProxyFieldQueries, MisuseThrowsItsText) {
-    ryn::DataProxy::SymbolFieldValues oneDay;
-    ryn::DataProxy::DateFieldValues days;
-    ryn::DataProxy::SeasonFieldValues season;
+    ryn::SymbolFieldValues oneDay;
+    ryn::DateFieldValues days;
+    ryn::SeasonFieldValues season;
     const std::vector<std::string> stock = {"600000.CS"};
     const std::map<std::string, std::function<void()>> cases = {
         {"tradeDate expected!", [&] { _proxy->getFieldsOneDay(stock, {"not_required"}, 0, oneDay); }},
@@ -169,12 +169,12 @@ TEST_F(DataProxyFieldQueries, SymbolsReachTheStoreOnlyAsValues) {
                                               "\"600000.CS\"", std::string(100000, '6')};
     std::vector<std::string> symbols = hostile;
     symbols.push_back("600000.CS");
-    ryn::DataProxy::SymbolFieldValues values;
+    ryn::SymbolFieldValues values;
     _proxy->getFieldsOneDay(symbols, {"pe"}, kDay, values);
     for (const std::string& symbol : hostile) EXPECT_TRUE(std::isnan(values[symbol]["pe"]));
     EXPECT_DOUBLE_EQ(values["600000.CS"]["pe"], fixture::dailyValue("pe", "600000.CS", kDay));
 
-    ryn::DataProxy::SymbolFieldValues after;
+    ryn::SymbolFieldValues after;
     _proxy->getFieldsOneDay({"600000.CS"}, {"pe"}, kDay, after);
     EXPECT_DOUBLE_EQ(after["600000.CS"]["pe"], fixture::dailyValue("pe", "600000.CS", kDay));
 }
