@@ -1,9 +1,8 @@
 #include "records/JsonFieldReader.h"
 
-#include <cmath>
 #include <cstdio>
-#include <limits>
 
+#include "util/Int32Narrowing.h"
 #include "util/JsonValueNum.h"
 #include "util/JsonValueString.h"
 #include "util/TC_Json_Exception.h"
@@ -17,18 +16,6 @@ namespace {
     std::snprintf(text, sizeof text, "read '%s' type mismatch, get type: %d.", kindWord,
                   kindCode);
     throw TC_Json_Exception(text);
-}
-
-// Truncation toward zero with a defined result for every double.
-int32_t truncatedToInt32(double number) {
-    if (std::isnan(number)) return 0;
-    if (number >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
-        return std::numeric_limits<int32_t>::max();
-    }
-    if (number <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
-        return std::numeric_limits<int32_t>::min();
-    }
-    return static_cast<int32_t>(number);
 }
 
 }  // namespace

@@ -1,27 +1,8 @@
 #include "refdata/ToRynRefData.h"
 
-#include <cmath>
-#include <cstdint>
-#include <limits>
+#include "util/Int32Narrowing.h"
 
 namespace ryn {
-
-namespace {
-
-// Truncation toward zero without the undefined behaviour of casting NaN or out-of-range values.
-int32_t truncateToInt32(double value) {
-    if (std::isnan(value)) return 0;
-    const double truncated = std::trunc(value);
-    if (truncated >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
-        return std::numeric_limits<int32_t>::max();
-    }
-    if (truncated <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
-        return std::numeric_limits<int32_t>::min();
-    }
-    return static_cast<int32_t>(truncated);
-}
-
-}  // namespace
 
 RynRefData toRynRefData(const algo::RefData& refData) {
     RynRefData value;
@@ -32,7 +13,7 @@ RynRefData toRynRefData(const algo::RefData& refData) {
     value.lotSize = refData.lotSize;
     value.name = refData.name;
     value.tplus = refData.tplus;
-    value.valuePerUnit = truncateToInt32(refData.valuePerUnit);
+    value.valuePerUnit = sdkzif::truncatedToInt32(refData.valuePerUnit);
     value.marginRate = refData.marginRate;
     value.shortSellable = refData.shortSellable;
     value.priceTick = refData.priceTick;

@@ -3,7 +3,6 @@
 #include <json/json.h>
 
 #include <exception>
-#include <limits>
 #include <utility>
 
 #include "common/StrategyException.h"
@@ -11,6 +10,7 @@
 #include "strategy/config/DataManagerCreator.h"
 #include "util/TC_FileUtil.h"
 #include "util/TC_Logger.h"
+#include "util/Int32Narrowing.h"
 #include "util/TC_Util.h"
 #include "util/platform/PathJoin.h"
 
@@ -103,12 +103,6 @@ void readSwitchesAndRetries(Json::Value& root, StaticConfigManager& config) {
     if (fetchDataRetryCount > 0) config.fetchDataRetryCount = fetchDataRetryCount;
 }
 
-// A quotient that does not fit the interval field is held at the field's limits.
-int32_t clampToInt32(int64_t value) {
-    if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
 
 // Hours and minutes of "HH:MM" (empty fields dropped); false unless there are exactly two.
 bool splitHoursAndMinutes(const std::string& text, int32_t& hours, int32_t& minutes) {
@@ -238,10 +232,10 @@ void StaticConfigManager::setMatchInterval(int64_t seconds) {
     if (seconds != 0) {
         if (seconds < kSecondsPerDay) {
             interval.barType = kMinuteBarType;
-            interval.interval = clampToInt32(seconds / kSecondsPerMinute);
+            interval.interval = sdkzif::clampedToInt32(seconds / kSecondsPerMinute);
         } else {
             interval.barType = kDailyBarType;
-            interval.interval = clampToInt32(seconds / kSecondsPerDay);
+            interval.interval = sdkzif::clampedToInt32(seconds / kSecondsPerDay);
         }
     }
     btParam_.gran = staticConf_.gran;

@@ -1,10 +1,10 @@
 #include "strategy/engine/VwapSlice.h"
 
 #include <cmath>
-#include <limits>
 
 #include "common/MarketCode.h"
 #include "common/StrategyException.h"
+#include "util/Int32Narrowing.h"
 
 namespace ryn {
 
@@ -25,11 +25,7 @@ RemainingSlots remainingSlotsAfter(const VolumeProfile& profile, int64_t nowMs) 
 }
 
 int32_t roundedToInt32(double value) {
-    if (std::isnan(value)) return 0;
-    const double rounded = std::round(value);
-    if (rounded <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    if (rounded >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(rounded);
+    return sdkzif::truncatedToInt32(std::round(value));
 }
 
 double sliceQty(const std::string& tradeMarket, double diffQty, double rate) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "util/Int32Narrowing.h"
 #include "util/TC_Logger.h"
 #include "util/TC_TimeUtil.h"
 #include "util/TC_Util.h"
@@ -71,10 +72,7 @@ int64_t readTime(ColumnCursor& cursor) { return CSVFormat::parseTimeStamp(cursor
 
 // A decimal integer read as a 32-bit signed value; beyond it, held at its limits.
 int32_t readInt32(ColumnCursor& cursor) {
-    const long long value = std::strtoll(cursor.next().data, nullptr, 10);
-    if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
+    return sdkzif::clampedToInt32(std::strtoll(cursor.next().data, nullptr, 10));
 }
 
 void readPrices(ColumnCursor& cursor, algo::Quote& quote) {
