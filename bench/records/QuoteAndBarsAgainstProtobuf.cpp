@@ -15,11 +15,10 @@
 #include <string>
 #include <vector>
 
-#include <time.h>
-
 #include "KBarBenchData.h"
 #include "QuoteAndBarsAgainstProtobuf.pb.h"
 #include "QuoteBenchData.h"
+#include "ThreadCpuTime.h"
 #include "TteAllocationCounter.h"
 #include "codec/TteReader.h"
 #include "codec/TteWriter.h"
@@ -135,13 +134,8 @@ std::map<std::string, CaseFigures>& figures() {
     return *table;
 }
 
-// The time this thread ran: on a machine shared with other work, the time it waited for a core
-// does not count against either codec.
-double threadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+// The time this thread ran: the time it waited for a core does not count against either codec.
+double threadCpuSeconds() { return kolvex3bench::threadCpuNs() * 1e-9; }
 
 // Runs the body once per iteration and records time and allocations per unit (quote or bar).
 // `precision` is our side's precision, or -1 for protobuf.

@@ -2,15 +2,18 @@
 // Data of the K-bar store benchmarks: a trading calendar of one stock market ("CS", weekdays of
 // 2019 trade, open until 16:00) and a day of 240 one-minute bars of a symbol as a group blob.
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "common/DateUtil.h"
 #include "records/algo/KBar.h"
+#include "records/algo/KBarList.h"
 #include "records/algo/MarketOpenSession.h"
 #include "records/algo/RefData.h"
 #include "records/algo/TradingDay.h"
 #include "refdata/MarketSessionManager.h"
+#include "strategy/store/KBarSqliteProxy.h"
 #include "support/KBarBlobs.h"
 
 namespace kolvex3bench {
@@ -86,6 +89,15 @@ inline std::vector<algo::KBar> minuteBarsOfDay(const std::string& symbol, int32_
 
 inline std::string minuteGroupBlob(const std::string& symbol, int32_t date) {
     return kbar_blobs::groupBlob(symbol, 60, minuteBarsOfDay(symbol, date));
+}
+
+// Saves the symbol's minute bars of the day into the store, as the bar host's reply would.
+inline void saveMinuteDay(ryn::KBarSqliteProxy& store, const std::string& symbol, int32_t date) {
+    algo::KBarList list;
+    list.binType = 3;
+    list.binBufKey.push_back(symbol);
+    list.binBuf.push_back(minuteGroupBlob(symbol, date));
+    if (store.saveBarList(date, 2, 1, list, false) != 0) throw std::runtime_error("save failed");
 }
 
 }  // namespace kolvex3bench

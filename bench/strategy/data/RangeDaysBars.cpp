@@ -7,14 +7,13 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <time.h>
-
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "BenchScratchDirectory.h"
 #include "KBarBenchData.h"
+#include "ThreadCpuTime.h"
 #include "peers/EventPeer.h"
 #include "refdata/ExFactorUtil.h"
 #include "refdata/RefDataManager.h"
@@ -31,12 +30,6 @@ namespace {
 const std::string kSymbol = "600000.CS";
 constexpr std::size_t kDays = 250;
 constexpr int32_t kMinuteSpan = 60;
-
-double threadCpuNs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
-}
 
 // The stores of one listed, never suspended stock on the 2019 calendar, and its first 250
 // trading days of minute bars in the cache.
@@ -56,11 +49,7 @@ public:
         ryn::KBarSqliteProxy store;
         store.init(root_.path(), true);
         for (const int32_t day : days_) {
-            algo::KBarList list;
-            list.binType = 3;
-            list.binBufKey.push_back(kSymbol);
-            list.binBuf.push_back(kolvex3bench::minuteGroupBlob(kSymbol, day));
-            if (store.saveBarList(day, 2, 1, list, false) != 0) throw std::runtime_error("save failed");
+            kolvex3bench::saveMinuteDay(store, kSymbol, day);
             paths_.push_back(store.getDatabasePath(day));
         }
     }
@@ -112,9 +101,9 @@ std::size_t readRangeBare() {
 // Mean CPU nanoseconds of one bare read of the range.
 double baselineNs(int runs) {
     readRangeBare();
-    const double start = threadCpuNs();
+    const double start = kolvex3bench::threadCpuNs();
     for (int i = 0; i < runs; ++i) benchmark::DoNotOptimize(readRangeBare());
-    return (threadCpuNs() - start) / runs;
+    return (kolvex3bench::threadCpuNs() - start) / runs;
 }
 
 void BM_BaselineSelectUncompressDecode(benchmark::State& state) {
@@ -143,9 +132,9 @@ void BM_GetRangeDaysBarsWarmCache(benchmark::State& state) {
     };
     query();
     const double baseline = baselineNs(5);
-    const double start = threadCpuNs();
+    const double start = kolvex3bench::threadCpuNs();
     for (auto _ : state) query();
-    const double perQuery = (threadCpuNs() - start) / static_cast<double>(state.iterations());
+    const double perQuery = (kolvex3bench::threadCpuNs() - start) / static_cast<double>(state.iterations());
     state.counters["baseline_cpu_ms"] = baseline / 1e6;
     state.counters["ratio_to_baseline"] = perQuery / baseline;
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kDays) * kolvex3bench::kBarsPerDay);

@@ -8,14 +8,13 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <time.h>
-
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "BenchScratchDirectory.h"
 #include "KBarBenchData.h"
+#include "ThreadCpuTime.h"
 #include "strategy/store/BinToObj.h"
 #include "strategy/store/CompressUtil.h"
 #include "strategy/store/KBarSqliteProxy.h"
@@ -26,13 +25,6 @@ namespace {
 const std::string kSymbol = "600000.CS";
 constexpr int32_t kDay = 20190603;
 
-// CPU time of this thread in nanoseconds: steadier than the wall clock on a busy machine.
-double threadCpuNs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
-}
-
 // One day's file, written once for all the benchmarks of a run.
 class StoredDays {
 public:
@@ -42,11 +34,7 @@ public:
         ryn::KBarSqliteProxy store;
         store.init(root_.path(), true);
         for (const int32_t day : days) {
-            algo::KBarList list;
-            list.binType = 3;
-            list.binBufKey.push_back(kSymbol);
-            list.binBuf.push_back(kolvex3bench::minuteGroupBlob(kSymbol, day));
-            if (store.saveBarList(day, 2, 1, list, false) != 0) throw std::runtime_error("save failed");
+            kolvex3bench::saveMinuteDay(store, kSymbol, day);
         }
         pathOfDay_ = store.getDatabasePath(days.front());
     }
@@ -85,9 +73,9 @@ public:
     // Mean CPU nanoseconds of one run.
     double meanNs(int runs) {
         run();
-        const double start = threadCpuNs();
+        const double start = kolvex3bench::threadCpuNs();
         for (int i = 0; i < runs; ++i) benchmark::DoNotOptimize(run());
-        return (threadCpuNs() - start) / runs;
+        return (kolvex3bench::threadCpuNs() - start) / runs;
     }
 
 private:
@@ -139,9 +127,9 @@ void readDay(ryn::KBarSqliteProxy& store, benchmark::State& state, uint32_t coun
 
 template <typename Body>
 void withRatio(benchmark::State& state, double floorNs, Body body) {
-    const double start = threadCpuNs();
+    const double start = kolvex3bench::threadCpuNs();
     for (auto _ : state) body();
-    const double perRead = (threadCpuNs() - start) / static_cast<double>(state.iterations());
+    const double perRead = (kolvex3bench::threadCpuNs() - start) / static_cast<double>(state.iterations());
     state.counters["floor_cpu_us"] = floorNs / 1000.0;
     state.counters["ratio_to_floor"] = perRead / floorNs;
 }
