@@ -7,11 +7,7 @@ import kolvex3 as k
 A = k.ApiBase
 
 
-@pytest.fixture(autouse=True)
-def fresh_state():
-    k.StrategyBase.cleanState()
-    yield
-    k.StrategyBase.cleanState()
+pytestmark = pytest.mark.usefixtures("clean_strategy_state")
 
 
 def algo_param(on):

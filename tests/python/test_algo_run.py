@@ -3,18 +3,11 @@ profile comes from the bars the preparation put in the local cache, and every ba
 order sends a slice."""
 import pytest
 
-from peers_program import PEERS_BINARY, TESTS_DIR, PeersProgram, run_python
+from peers_program import PEERS_BINARY, TESTS_DIR, run_python
 
 pytestmark = pytest.mark.skipif(not PEERS_BINARY.exists(), reason="the test peers program is not built")
 
 STRATEGY = TESTS_DIR / "vwap_strategy.py"
-
-
-@pytest.fixture
-def peers(tmp_path):
-    program = PeersProgram(tmp_path / "peers")
-    yield program
-    program.stop()
 
 
 def fields(stdout, head):

@@ -6,11 +6,7 @@ import kolvex3 as k
 P = k.init_param
 
 
-@pytest.fixture(autouse=True)
-def fresh_configuration():
-    k.StrategyBase.cleanState()
-    yield
-    k.StrategyBase.cleanState()
+pytestmark = pytest.mark.usefixtures("clean_strategy_state")
 
 
 def test_commission_is_kept_as_a_rate():

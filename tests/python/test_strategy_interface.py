@@ -10,11 +10,7 @@ BAR_KEYS = ["symbol", "tradeDate", "timeStop", "timeSpan", "high", "low", "open"
             "isSuspended", "timeStr"]
 
 
-@pytest.fixture(autouse=True)
-def fresh_state():
-    k.StrategyBase.cleanState()
-    yield
-    k.StrategyBase.cleanState()
+pytestmark = pytest.mark.usefixtures("clean_strategy_state")
 
 
 def test_an_empty_store_answers_with_empty_records_and_lists():

@@ -24,13 +24,6 @@ pytestmark = [pytest.mark.skipif(not PEERS_BINARY.exists(), reason="the test pee
 RECORDER = TESTS_DIR / "recording_strategy.py"
 
 
-@pytest.fixture
-def peers(tmp_path):
-    program = PeersProgram(tmp_path / "peers")
-    yield program
-    program.stop()
-
-
 def calls(stdout):
     return [line.split()[1] for line in stdout.splitlines() if line.startswith("CALL ")]
 
