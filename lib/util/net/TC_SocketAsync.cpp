@@ -78,6 +78,10 @@ int32_t TC_SocketAsync::getPort() {
     return _endpoint.port;
 }
 
+bool TC_SocketAsync::isStillServed() const {
+    return hasDescriptor() && _core->getConnection()->findSocket(_id);
+}
+
 uint64_t TC_SocketAsync::getUserWord() const {
     return (static_cast<uint64_t>(TC_SocketAsyncCore::CONNECTION_TAG) << 32) | static_cast<uint32_t>(_id);
 }
@@ -151,14 +155,14 @@ void TC_SocketAsync::doRecv() {
         ++_readsInThisEvent;
         if (received > 0) {
             _receiveBuffer.appendBytes(slice, static_cast<std::size_t>(received));
-            if (static_cast<std::size_t>(received) < RECEIVE_SLICE_SIZE) {
+            // A short read has most likely emptied the socket, so what came is delivered at once;
+            // but input is reported once per arrival, and a peer's close that arrived with these
+            // bytes is only read by the next call: receiving goes on until the call would block.
+            if (static_cast<std::size_t>(received) < RECEIVE_SLICE_SIZE ||
+                _receiveBuffer.getTotalLength() > RECEIVE_SLICE_SIZE) {
                 parsePackets();
-                return;
-            }
-            if (_receiveBuffer.getTotalLength() > RECEIVE_SLICE_SIZE) {
-                parsePackets();
-                if (!hasDescriptor()) {
-                    return;  // the packets failed the connection
+                if (!isStillServed()) {
+                    return;  // the packets failed the connection, or its owner removed it
                 }
             }
             if (_readsInThisEvent < MAX_READS_PER_EVENT) {

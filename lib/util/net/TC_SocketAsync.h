@@ -124,6 +124,9 @@ private:
     // The connect completion check of a pending connect: true when it has just completed (the
     // core's onConnected has run), false when it has not completed or failed.
     bool completeConnect();
+    // Still open and registered with the core: a callback may have failed the connection or its
+    // owner may have removed it, after which it gets no further callback.
+    bool isStillServed() const;
     // Asks the poller to report the next writable moment (and pending input) again.
     void watchForOutput();
     // Writes the unsent bytes of the items being written with one gathered send call; the

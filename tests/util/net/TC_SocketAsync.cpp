@@ -92,6 +92,17 @@ protected:
         return connection;
     }
 
+    // Holds the I/O thread inside a packet of a connection to `holdingPeer` until the returned
+    // callback is released.
+    sdkzif::TC_AutoPtr<HoldingCallback> holdIoThread(LoopbackPeer& holdingPeer) {
+        sdkzif::TC_AutoPtr<HoldingCallback> holding(new HoldingCallback());
+        connectionTo(holdingPeer.port(), holding)->connect();
+        EXPECT_TRUE(holding->waitForConnected(1, WAIT));
+        holdingPeer.sendFrame(0, "hold");
+        EXPECT_TRUE(holding->waitUntilHolding(WAIT));
+        return holding;
+    }
+
     static std::string codes(const std::vector<RecordingSocketCallback::Failure>& failures) {
         std::string text;
         for (const auto& failure : failures) {
@@ -111,11 +122,7 @@ TEST_F(TC_SocketAsyncTest, ConnectsSendsAndReceivesInOrder) {
     // Another connection holds the I/O thread, so that the first sends are all queued before
     // the connect they ask for is made.
     LoopbackPeer holdingPeer;
-    sdkzif::TC_AutoPtr<HoldingCallback> holding(new HoldingCallback());
-    connectionTo(holdingPeer.port(), holding)->connect();
-    ASSERT_TRUE(holding->waitForConnected(1, WAIT));
-    holdingPeer.sendFrame(0, "hold");
-    ASSERT_TRUE(holding->waitUntilHolding(WAIT));
+    const sdkzif::TC_AutoPtr<HoldingCallback> holding = holdIoThread(holdingPeer);
 
     TC_SocketAsyncPtr connection = connectionTo(_peer.port(), _callback);
     EXPECT_FALSE(connection->isConnected());
@@ -176,6 +183,28 @@ TEST_F(TC_SocketAsyncTest, OrderlyCloseByThePeerFailsWithCode4AndReconnects) {
     ASSERT_TRUE(_callback->waitForConnected(2, WAIT));
     EXPECT_TRUE(_peer.waitForAccepted(2, WAIT));
     EXPECT_EQ((std::vector<std::string>{"connected", "close", "failed 4", "connected"}), _callback->calls());
+}
+
+TEST_F(TC_SocketAsyncTest, CloseThatArrivesWithTheLastDataIsSeen) {
+    TC_SocketAsyncPtr connection = connectionTo(_peer.port(), _callback);
+    connection->connect();
+    ASSERT_TRUE(_callback->waitForConnected(1, WAIT));
+    // Another connection holds the I/O thread while the peer writes its last frame and closes,
+    // so that the frame and the close are both pending when the connection is next reported
+    // readable: the poller reports them once, and the receive that returns the frame is short.
+    LoopbackPeer holdingPeer;
+    const sdkzif::TC_AutoPtr<HoldingCallback> holding = holdIoThread(holdingPeer);
+    _peer.sendFrame(0, "last words");
+    _peer.closeClient(0);
+    _peer.settle();
+    holding->release();
+    ASSERT_TRUE(_callback->waitForFailures(1, WAIT)) << "the close was never seen";
+    EXPECT_EQ(TC_SocketAsync::FAILED_PEER_CLOSED, _callback->failures()[0].code);
+    // The reconnect sweep may have connected it again since.
+    const std::vector<std::string> calls = _callback->calls();
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ((std::vector<std::string>{"connected", "packet last words", "close", "failed 4"}),
+              std::vector<std::string>(calls.begin(), calls.begin() + 4));
 }
 
 TEST_F(TC_SocketAsyncTest, InvalidLengthFailsWithCode3AfterTheGoodPacketsBeforeIt) {
