@@ -1,8 +1,6 @@
 """A back-test end to end against the test peers, from the login to the results: the events the
 strategy server receives, in order and with their headers, the console blocks, and nothing of the
 run left behind. The strategy runs in a fresh interpreter (recording_strategy.py)."""
-import subprocess
-
 import pytest
 
 import peer_record
@@ -130,8 +128,6 @@ def test_the_run_leaves_no_thread_descriptor_or_temporary_file(back_test):
     run_leftovers.assert_nothing_left(result.stdout, folder, temporary)
 
 
-@pytest.mark.xfail(reason="the back-test sometimes never ends after the dropped connection (seen under ASan+UBSan)",
-                   raises=subprocess.TimeoutExpired, strict=False)
 def test_a_dropped_connection_ends_the_back_test_with_code_minus_one_and_leaves_nothing(tmp_path):
     # Enough groups that the replay is still running when the connection drops.
     peers = PeersProgram(tmp_path / "peers", record=True, commands=True, groups=100000)
