@@ -22,8 +22,10 @@ DataManager::DataManager()
 
 DataManager::~DataManager() {
     // The clients' callbacks and heartbeats reach this object; stop them before any member goes.
-    terminateSignalProxy();
+    // The data-host client first: the preparation thread that the bar-host side joins may be
+    // waiting for the data host.
     terminateDataProxy();
+    terminateSignalProxy();
 }
 
 bool DataManager::initDataProxy(const std::string& user, const std::string& host, int32_t port,

@@ -147,10 +147,11 @@ public:
     DataProxy& getDataProxy() { return *_dataProxy; }
     SignalProxy& getSignalProxy() { return *_signalProxy; }
     // Stops the preparation (joining its thread) and the bar-host client for good (acts once).
-    // The engine's termination calls it first.
+    // The engine's termination calls it second: the preparation's field fetches and their retry
+    // pauses end only once the data-host client is stopped.
     void terminateSignalProxy();
     // Stops the preparation and the data-host client for good (acts once). The engine's
-    // termination calls it second.
+    // termination calls it first.
     void terminateDataProxy();
     // Whether the data services were terminated: nothing is prepared any more.
     bool isStopped() const;

@@ -404,7 +404,7 @@ private:
     // Stops the client, the timer, the heartbeat, the data services, the logger and the time
     // provider, in this order.
     void stopServices();
-    // Stops the data manager's bar-host side, then its data-host client.
+    // Stops the data manager's data-host client, then its bar-host side (the preparation thread).
     static void stopDataServices();
     std::shared_ptr<RemoteEventClient> strategyClient() const { return _strategyClient; }
 

@@ -82,10 +82,12 @@ void StrategyProxy::stopServices() {
 }
 
 void StrategyProxy::stopDataServices() {
-    // The bar-host side first: its preparation reads what the data-host side provides.
     const std::shared_ptr<DataManager> dataManager = DataManager::getInstance();
-    dataManager->terminateSignalProxy();
+    // The data-host side first: the bar-host side joins the back-test preparation thread, which
+    // may be fetching fields from the data host, retrying while it is not ready, for as long as
+    // the data-host client runs.
     dataManager->terminateDataProxy();
+    dataManager->terminateSignalProxy();
 }
 
 }  // namespace ryn

@@ -9,6 +9,7 @@
 #include <future>
 #include <stdexcept>
 
+#include "common/ENO.h"
 #include "peers/BarHostPeer.h"
 #include "peers/DataHostPeer.h"
 #include "peers/FixtureData.h"
@@ -22,6 +23,7 @@
 #include "support/RecordingStrategy.h"
 #include "support/ScratchDirectory.h"
 #include "support/ThreadCount.h"
+#include "support/WaitUntil.h"
 
 namespace kolvex3test {
 namespace {
@@ -53,6 +55,16 @@ public:
 private:
     bool raiseInInitialize_;
     int64_t matchSeconds_;
+};
+
+// A pool strategy that also requires a daily field, which the back-test preparation fetches from
+// the data host day by day.
+class DailyFieldStrategy : public PoolStrategy {
+public:
+    void onInitialize() override {
+        PoolStrategy::onInitialize();
+        ryn::DataManager::getInstance()->setRequireFields({"pe"});
+    }
 };
 
 class StrategyProxyStartupTest : public ::testing::Test {
@@ -346,6 +358,28 @@ TEST_F(StrategyProxyStartupTest, AnUnansweredBackTestStartEndsTheRunWithItsCode)
     EXPECT_EQ(std::vector<int32_t>(ids.begin() + static_cast<std::ptrdiff_t>(requestsBefore), ids.end()),
               (std::vector<int32_t>{2034, 664, 2026, 685, 650, 1015, 2004}));
     expectNothingLeftRunning(*engine, threadsBefore);
+}
+
+TEST_F(StrategyProxyStartupTest, ATerminationDuringThePreparationDoesNotWaitForTheDataHost) {
+    // A data host that is not ready is asked again after a pause of the request time-out (15 s
+    // at least), for as long as its client runs: the preparation thread that asks must not hold
+    // the termination that joins it.
+    startPeers(StrategyServerPeer::Scenario::backTest("NOTREADYBI", 2, 2));
+    dataHost.setKnob(DataHostPeer::DAILY_FIELD_REQ, DataHostPeer::Knob::result(ryn::ENO_DATA_NOT_READY, "not ready"));
+    auto engine = std::make_shared<DailyFieldStrategy>();
+    testing::internal::CaptureStdout();  // the preparation shows its progress
+    const int32_t started = engine->initByConfig(scratch.path(), configText("NOTREADYBI"));
+    const bool asked = waitUntil([&] { return dataHost.requestCount(DataHostPeer::DAILY_FIELD_REQ) > 0; });
+    auto termination = std::async(std::launch::async, [&] { engine->terminate(0); });
+    const bool ended = termination.wait_for(WAIT) == std::future_status::ready;
+    // A termination held by the preparation is let go, so that the test fails instead of hanging.
+    if (!ended) ryn::DataManager::getInstance()->terminateDataProxy();
+    termination.get();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(started, 0);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(ended) << "the termination waited for the data host's preparation";
+    EXPECT_TRUE(engine->isTerminated());
 }
 
 }  // namespace
