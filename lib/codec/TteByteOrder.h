@@ -47,32 +47,21 @@ public:
         store32(bytes + 4, static_cast<uint32_t>(value));
     }
 
-    static float floatFromBits(uint32_t bits)
-    {
-        float value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
+    static float floatFromBits(uint32_t bits) { return sameBits<float>(bits); }
+    static double doubleFromBits(uint64_t bits) { return sameBits<double>(bits); }
+    static uint32_t bitsOfFloat(float value) { return sameBits<uint32_t>(value); }
+    static uint64_t bitsOfDouble(double value) { return sameBits<uint64_t>(value); }
 
-    static double doubleFromBits(uint64_t bits)
+private:
+    // The value of type To with the bytes of `value` (a memcpy: defined for any two types of one
+    // size, and compiled to a plain register move).
+    template <typename To, typename From>
+    static To sameBits(From value)
     {
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
-
-    static uint32_t bitsOfFloat(float value)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        return bits;
-    }
-
-    static uint64_t bitsOfDouble(double value)
-    {
-        uint64_t bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        return bits;
+        static_assert(sizeof(To) == sizeof(From), "the two types must have the same size");
+        To result;
+        std::memcpy(&result, &value, sizeof result);
+        return result;
     }
 };
 

@@ -450,9 +450,7 @@ void TteReader::read(std::vector<char>& value, uint8_t tag, bool required)
     if (head.type == TteType::List)
     {
         // A byte block sent as a list of Char fields.
-        int64_t announced = 0;
-        read(announced, 0, true);
-        const uint32_t count = low32(static_cast<uint64_t>(announced));
+        const uint32_t count = readContainerCount();
         if (count > length_)
         {
             throw TteDecodeInvalidValue(formatTteMessage(kTteLongMessageLength, "invalid size, tag: %d, type: %d, size: %d",
@@ -478,9 +476,7 @@ void TteReader::read(std::vector<char>& value, uint8_t tag, bool required)
                                                  "type mismatch, tag: %d, type: %d, %d, headTag: %d, hheadTag: %d", tag,
                                                  TteType::SimpleList, inner.type, head.tag, inner.tag));
     }
-    int64_t announced = 0;
-    read(announced, 0, true);
-    const uint32_t size = low32(static_cast<uint64_t>(announced));
+    const uint32_t size = readContainerCount();
     if (size > length_)
     {
         throw TteDecodeInvalidValue(formatTteMessage(kTteLongMessageLength, "invalid size, tag: %d, type: %d, %d, size: %d",
