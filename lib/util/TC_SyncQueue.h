@@ -21,19 +21,18 @@ public:
     TC_SyncQueue(const TC_SyncQueue&) = delete;
     TC_SyncQueue& operator=(const TC_SyncQueue&) = delete;
 
-    // Appends a copy of `item` and wakes one waiting consumer.
-    void push_back(const T& item) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        condition_.notify_one();
-        items_.push_back(item);
-        ++count_;
-    }
+    // Appends a copy of `item` (made before the lock is taken) and wakes one waiting consumer.
+    void push_back(const T& item) { push_back(T(item)); }
 
     void push_back(T&& item) {
-        std::lock_guard<std::mutex> lock(mutex_);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            items_.push_back(std::move(item));
+            ++count_;
+        }
+        // After the mutex is released: a consumer woken while the producer still held it would
+        // only block on the mutex and need a second wake-up, which doubles the hand-over's latency.
         condition_.notify_one();
-        items_.push_back(std::move(item));
-        ++count_;
     }
 
     // Takes the front item into `out`. When the queue is empty: with waitMs 0 returns false at
