@@ -4,8 +4,14 @@ epoll echo of the transport benchmark (bench/util/net/SocketAsync.cpp), measured
     python3 bench/python/quote_latency.py      (KOLVEX3_MODULE_DIR: the built module's folder)
 
 The peers' strategy server pushes ticks 500 us apart, each carrying in lastTurnover the monotonic
-clock's microseconds at its send; onTick takes the difference to its own clock. Prints both
-percentiles of both and the ratios (goal: at most 1.3).
+clock's microseconds at its write to the socket; onTick takes the difference to its own clock.
+The echo's round trips are paced alike, so that like the quotes each one finds the threads on
+its way asleep; the ratios are taken to that paced echo (goal: at most 1.3), and the
+back-to-back echo is shown beside it.
+
+The two are alike in their wake-ups: a quote wakes the engine's I/O thread and then its loop
+thread (the one hand-over between threads that the engine adds, since callbacks run on the
+interpreter's thread), a round trip wakes the echo server's thread and then the client's.
 """
 import json
 import pathlib
@@ -57,8 +63,9 @@ def quote_to_ontick():
     return percentiles(strategy.delays_us[WARM_UP:])
 
 
-def bare_echo_round_trip():
-    output = subprocess.run([str(ECHO_BENCHMARK), "--benchmark_filter=BM_BareEpollEchoRoundTrip",
+def bare_echo_round_trip(pause_us):
+    """p50 and p99 of the bare echo's round trip with `pause_us` between round trips."""
+    output = subprocess.run([str(ECHO_BENCHMARK), f"--benchmark_filter=BM_BareEpollEchoRoundTrip/.*/pause_us:{pause_us}/",
                              "--benchmark_format=json"], check=True, capture_output=True, text=True).stdout
     counters = json.loads(output)["benchmarks"][0]
     return counters["p50_us"], counters["p99_us"]
@@ -66,10 +73,13 @@ def bare_echo_round_trip():
 
 def main():
     quote_p50, quote_p99 = quote_to_ontick()
-    echo_p50, echo_p99 = bare_echo_round_trip()
+    paced_p50, paced_p99 = bare_echo_round_trip(GAP_US)
+    back_to_back_p50, back_to_back_p99 = bare_echo_round_trip(0)
     print(f"quote to onTick over loopback: p50 {quote_p50:.1f} us, p99 {quote_p99:.1f} us; "
-          f"bare epoll echo round trip: p50 {echo_p50:.1f} us, p99 {echo_p99:.1f} us; "
-          f"ratios p50 {quote_p50 / echo_p50:.2f}x, p99 {quote_p99 / echo_p99:.2f}x (goal <= 1.3)")
+          f"bare epoll echo round trip {GAP_US} us apart: p50 {paced_p50:.1f} us, p99 {paced_p99:.1f} us; "
+          f"ratios p50 {quote_p50 / paced_p50:.2f}x, p99 {quote_p99 / paced_p99:.2f}x (goal <= 1.3); "
+          f"back to back: p50 {back_to_back_p50:.1f} us, p99 {back_to_back_p99:.1f} us "
+          f"(ratios {quote_p50 / back_to_back_p50:.2f}x, {quote_p99 / back_to_back_p99:.2f}x)")
 
 
 if __name__ == "__main__":

@@ -116,6 +116,12 @@ void LoopbackPeer::sendRaw(ClientId client, const std::string& bytes) {
     post([this, client, bytes] { forEachTarget(client, [&](ClientId id) { queueOutput(id, bytes); }); });
 }
 
+void LoopbackPeer::sendMadeAtWrite(ClientId client, std::function<std::string()> make) {
+    post([this, client, make = std::move(make)] {
+        forEachTarget(client, [&](ClientId id) { queueOutput(id, make()); });
+    });
+}
+
 void LoopbackPeer::sendBytewise(ClientId client, const std::string& bytes, std::chrono::milliseconds pause) {
     post([this, client, bytes, pause] {
         forEachTarget(client, [&](ClientId id) { writeBytewise(id, bytes, pause); });

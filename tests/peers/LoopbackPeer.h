@@ -62,6 +62,9 @@ public:
     static std::string frame(const std::string& body);
     void sendFrame(ClientId client, const std::string& body);
     void sendRaw(ClientId client, const std::string& bytes);
+    // Like sendRaw, with the bytes made by `make` on the peer's thread right before their write,
+    // so that what they carry (such as a send time) belongs to the moment they go out.
+    void sendMadeAtWrite(ClientId client, std::function<std::string()> make);
     // One byte per write with a pause between writes.
     void sendBytewise(ClientId client, const std::string& bytes, std::chrono::milliseconds pause);
     // Runs `action` on the peer's thread once `delay` has passed.

@@ -227,9 +227,7 @@ void StrategyServerPeer::sendNextGroup(EventPeer::ClientId client) {
     const int64_t time = groupTime(day, _groupIndex);
     int32_t sequence = _groupIndex;
     for (const std::string& symbol : _scenario.symbols) {
-        const ryn::EventPtr quote = ryn::createEvent(QUOTE);
-        quote->setObject(quoteOf(symbol, day, time, _scenario.quoteSpanSeconds, sequence++));
-        _events.pushEvent(quote, client);
+        _events.pushEvent(quoteEvent(quoteOf(symbol, day, time, _scenario.quoteSpanSeconds, sequence++)), client);
     }
     const ryn::EventPtr groupEnd = ryn::createEvent(GROUP_END);
     groupEnd->getObject<algo::QuoteGroupEnd>().timeExch = time;
@@ -264,10 +262,12 @@ bool StrategyServerPeer::waitForReplayEnd(std::chrono::milliseconds timeout) con
     return _ended.wait_for(lock, timeout, [this] { return _replayEnded.load(); });
 }
 
-void StrategyServerPeer::pushQuote(const algo::Quote& quote) {
+void StrategyServerPeer::pushQuote(const algo::Quote& quote) { _events.pushEvent(quoteEvent(quote)); }
+
+ryn::EventPtr StrategyServerPeer::quoteEvent(const algo::Quote& quote) {
     const ryn::EventPtr event = ryn::createEvent(QUOTE);
     event->setObject(quote);
-    _events.pushEvent(event);
+    return event;
 }
 
 void StrategyServerPeer::answerInstruction(EventPeer::ClientId client, const ryn::EventPtr& event) {

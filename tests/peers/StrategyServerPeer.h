@@ -70,6 +70,8 @@ public:
     bool waitForReplayEnd(std::chrono::milliseconds timeout) const;
     // Live: pushes one quote (1504) to every client.
     void pushQuote(const algo::Quote& quote);
+    // The quote event (1504) carrying `quote`.
+    static ryn::EventPtr quoteEvent(const algo::Quote& quote);
 
     // The time of a group: minute `group` + 1 after 09:30 of the day, local time.
     static int64_t groupTime(int32_t day, int32_t group);

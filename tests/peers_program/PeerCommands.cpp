@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "event/EventFactory.h"
+#include "event/RemoteAsyncEventBuilder.h"
 #include "records/algo/ExternalStrategyExit.h"
 
 namespace kolvex3test {
@@ -81,8 +82,12 @@ void PeerCommands::pushStamped(int64_t count, int64_t gapMicroseconds) {
     for (int64_t index = 0; index < count; ++index) {
         algo::Quote quote = tick(symbol, 10.0);
         quote.sequenceNo = ++_sequence;
-        quote.lastTurnover = static_cast<double>(monotonicMicroseconds());
-        _strategyServer.pushQuote(quote);
+        // Stamped on the peer's thread as it writes the frame: the hand-over from this thread
+        // to the peer's belongs to the test program, not to the way of the quote.
+        _strategyServer.events().transport().sendMadeAtWrite(0, [quote]() mutable {
+            quote.lastTurnover = static_cast<double>(monotonicMicroseconds());
+            return ryn::RemoteAsyncEventBuilder::makeBufferFromRemoteEvent(StrategyServerPeer::quoteEvent(quote));
+        });
         std::this_thread::sleep_for(std::chrono::microseconds(gapMicroseconds));
     }
 }

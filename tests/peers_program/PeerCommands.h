@@ -5,7 +5,7 @@
 //   quote SYMBOL LAST        the strategy server pushes one tick (1504) of the symbol
 //   stamped COUNT GAP_US     COUNT ticks of the first scenario symbol, GAP_US microseconds apart,
 //                            each carrying in lastTurnover the monotonic clock's microseconds
-//                            at its send (a quote-to-callback latency measure)
+//                            at its write to the socket (a quote-to-callback latency measure)
 //   bar SYMBOL CLOSE         the bar host pushes one final one-minute bar (3202)
 //   drop                     the strategy server closes its client connections
 //   exit                     the strategy server sends the exit notice (1502)

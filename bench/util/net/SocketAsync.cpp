@@ -365,7 +365,9 @@ void frameSizesConnectionsAndWrites(benchmark::internal::Benchmark* benchmark) {
 
 // One frame of about a quote's size at a time through a bare epoll client: the round-trip time
 // of the bare echo, p50 and p99 in microseconds (the floor that the quote-to-callback latency of
-// the Python run benchmark is compared with).
+// the Python run benchmark is compared with). range(1) is a pause in microseconds before each
+// round trip: back to back (0) the threads on both sides stay awake, while paced like the live
+// quotes of that benchmark every round trip wakes them from sleep, as each quote does.
 void BM_BareEpollEchoRoundTrip(benchmark::State& state) {
     const std::string frame = frameOf(static_cast<std::size_t>(state.range(0)));
     const int fd = connectToEchoServer();
@@ -376,7 +378,9 @@ void BM_BareEpollEchoRoundTrip(benchmark::State& state) {
 
     std::vector<char> slice(frame.size());
     std::vector<int64_t> roundTripNs;
+    const std::chrono::microseconds pause(state.range(1));
     for (auto _ : state) {
+        if (pause.count() > 0) std::this_thread::sleep_for(pause);
         const auto start = std::chrono::steady_clock::now();
         for (std::size_t sent = 0; sent < frame.size();) {
             const ssize_t n = ::send(fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
@@ -424,4 +428,5 @@ struct RatioReport {
 
 BENCHMARK(BM_SocketAsyncEcho)->Apply(frameSizesAndConnections);
 BENCHMARK(BM_BareEpollEcho)->Apply(frameSizesConnectionsAndWrites);
-BENCHMARK(BM_BareEpollEchoRoundTrip)->Arg(256)->ArgName("frame")->Iterations(20000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareEpollEchoRoundTrip)->Args({256, 0})->ArgNames({"frame", "pause_us"})->Iterations(20000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareEpollEchoRoundTrip)->Args({256, 500})->ArgNames({"frame", "pause_us"})->Iterations(5000)->UseRealTime()->Unit(benchmark::kMicrosecond);
