@@ -22,6 +22,13 @@ from analyzer_api import AnalyzerApi
 SYMBOLS = ["600000.CS", "000001.CS"]
 
 
+def say(*words):
+    """Prints the words as one line with one write: the engine prints from its other threads at the
+    same time, and the interpreter may run unbuffered, where print writes each word on its own."""
+    sys.stdout.write(" ".join(map(str, words)) + "\n")
+    sys.stdout.flush()
+
+
 class RecordingStrategy(AnalyzerApi, kolvex3.StrategyBase):
     CALLBACKS = ("on_initialize", "on_before_market_open", "on_tick", "on_bar", "on_order_update", "on_terminate")
 
@@ -41,19 +48,19 @@ class RecordingStrategy(AnalyzerApi, kolvex3.StrategyBase):
             kolvex3.init_param.setMatchInterval(60)
         self.setRequireBars(kolvex3.ETimeSpan.MIN_1, 4)
         self.setFocusSymbols(SYMBOLS)
-        print("CALL onInitialize", flush=True)
+        say("CALL onInitialize")
 
     def on_before_market_open(self, trade_date):
         self.setFocusSymbols(SYMBOLS)
-        print("CALL onBeforeMarketOpen", trade_date, flush=True)
+        say("CALL onBeforeMarketOpen", trade_date)
 
     def on_tick(self, quote):
-        print("CALL onTick", quote.symbol, f"{quote.last:.2f}", flush=True)
+        say("CALL onTick", quote.symbol, f"{quote.last:.2f}")
         self.target_once(quote.symbol)
 
     def on_bar(self, bar):
         self.bars += 1
-        print("CALL onBar", bar.symbol, bar.timeStr, f"{bar.close:.2f}", flush=True)
+        say("CALL onBar", bar.symbol, bar.timeStr, f"{bar.close:.2f}")
         if self.bars == 1 and self.act_on_first_bar():
             return
         self.target_once(bar.symbol)
@@ -78,10 +85,10 @@ class RecordingStrategy(AnalyzerApi, kolvex3.StrategyBase):
         return False
 
     def on_order_update(self, update):
-        print("CALL onOrderUpdate", update.symbol, f"{update.qty:g}", flush=True)
+        say("CALL onOrderUpdate", update.symbol, f"{update.qty:g}")
 
     def on_terminate(self, exit_info):
-        print("CALL onTerminate", exit_info.code, exit_info.backTestId, exit_info.dayCount, flush=True)
+        say("CALL onTerminate", exit_info.code, exit_info.backTestId, exit_info.dayCount)
 
 
 def run_once(config_path, behaviours):
@@ -92,7 +99,7 @@ def run_once(config_path, behaviours):
         strategy.waitForShutDown()
     except ValueError:
         lines = traceback.format_exc()
-        print("RAISED ValueError", "act_on_first_bar" in lines, flush=True)
+        say("RAISED ValueError", "act_on_first_bar" in lines)
 
 
 def main():
@@ -110,15 +117,15 @@ def main():
         kolvex3.StrategyBase.cleanState()
         second = pathlib.Path(behaviours[behaviours.index("twice") + 1]).resolve()
         run_once(second, [])
-    print("THREADS", threads_before, run_leftovers.threads_after_run(threads_before), flush=True)
+    say("THREADS", threads_before, run_leftovers.threads_after_run(threads_before))
     run_leftovers.report(before)
     if "ctrl-c" in behaviours:
         try:
             os.kill(os.getpid(), signal.SIGINT)
             time.sleep(1)  # the interpreter raises at its next check
-            print("NO KeyboardInterrupt", flush=True)
+            say("NO KeyboardInterrupt")
         except KeyboardInterrupt:
-            print("KeyboardInterrupt after the run", flush=True)
+            say("KeyboardInterrupt after the run")
 
 
 if __name__ == "__main__":

@@ -1,5 +1,4 @@
 // How a run ends: exit requests through the queue, the exit handler, and termination.
-#include <iostream>
 
 #include "common/ErrMsg.h"
 #include "common/GlobalEnv.h"
@@ -8,6 +7,7 @@
 #include "strategy/data/DataManager.h"
 #include "strategy/engine/ManagerThread.h"
 #include "strategy/engine/StrategyProxy.h"
+#include "util/ConsoleLine.h"
 #include "util/TC_Logger.h"
 #include "util/TC_TimeProvider.h"
 
@@ -47,7 +47,8 @@ void StrategyProxy::processExit(const EventPtr& event) {
     KLOG_INFO(event->toString() << "|exitInfo: " << strategyExitText(exitInfo));
     onStrategyExit(exitInfo);
     if (exitInfo.code != 0) {
-        std::cout << "Strategy exit exception !!!code=" << exitInfo.code << "[" << exitInfo.msg << "]" << std::endl;
+        sdkzif::printConsoleLine("Strategy exit exception !!!code=" + std::to_string(exitInfo.code) + "[" + exitInfo.msg +
+                                 "]");
     }
     terminate(0);
 }

@@ -3,6 +3,7 @@
 
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/engine/StrategyProxy.h"
+#include "util/ConsoleLine.h"
 #include "util/TC_Logger.h"
 #include "util/net/TC_SocketAsyncCore.h"
 
@@ -49,7 +50,7 @@ void StrategyProxy::onClose() {
     _reconnected.store(true);
     if (isBackTest()) {
         KLOG_ERROR("Backtest onClose!");
-        std::cout << "connect to servers fail, please try again later!" << std::endl;
+        sdkzif::printConsoleLine("connect to servers fail, please try again later!");
         exitStrategy(CLOSED_IN_BACK_TEST_EXIT_CODE, false);
     } else {
         KLOG_ERROR("onClose! wait for reconnect..");
@@ -59,7 +60,7 @@ void StrategyProxy::onClose() {
 void StrategyProxy::onNetError(int32_t code, const std::string& message) {
     KLOG_ERROR("onNetError!ret=" << code << "|msg=" << message);
     if (isBackTest()) {
-        std::cout << "connect to servers error, please try again later!" << std::endl;
+        sdkzif::printConsoleLine("connect to servers error, please try again later!");
         exitStrategy(code, false);
     }
 }
