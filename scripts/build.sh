@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Configures and builds one configuration of the project.
-#   scripts/build.sh [default|sanitize|tsan|fuzz]   (build folders: build, build-asan, build-tsan, build-fuzz)
+# Configures and builds one configuration of the project, or only the given targets of it.
+#   scripts/build.sh [default|sanitize|tsan|fuzz] [TARGET...]
+#   (build folders: build, build-asan, build-tsan, build-fuzz)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode="${1:-default}"
+targets=("${@:2}")
 common=(-G Ninja -DPython3_EXECUTABLE=/usr/bin/python3)
 case "$mode" in
   default)  dir=build;      flags=() ;;
@@ -34,5 +36,5 @@ jobs=${KOLVEX3_JOBS:-$(( cores < memory_limit ? cores : memory_limit ))}
 
 cmake -S . -B "$dir" "${common[@]}" "${flags[@]}" >/dev/null
 # The build log goes to standard error: callers read the folder name from standard output.
-cmake --build "$dir" -- -j"$jobs" >&2
+cmake --build "$dir" ${targets[@]+--target "${targets[@]}"} -- -j"$jobs" >&2
 echo "$dir"

@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: the C++ tests through CTest
 # and the Python tests through pytest against the built module. Non-zero on any failure.
-#   scripts/test.sh [default|sanitize]
+# With tsan: builds the binaries of the threaded tests alone and runs those under ThreadSanitizer.
+#   scripts/test.sh [default|sanitize|tsan]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode="${1:-default}"
 bash scripts/install-deps.sh
+
+if [ "$mode" = tsan ]; then
+  dir=$(bash scripts/build.sh tsan kolvex3_threaded_tests | tail -n 1)
+  # ThreadSanitizer needs its fixed memory layout, which a randomised address space may overlap
+  # (kernels with more random mmap bits): the tests run without address randomisation where the
+  # kernel lets the process ask for that.
+  no_randomisation=()
+  if setarch "$(uname -m)" -R true 2>/dev/null; then
+    no_randomisation=(setarch "$(uname -m)" -R)
+  fi
+  exec "${no_randomisation[@]}" ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -L threaded
+fi
+
 dir=$(bash scripts/build.sh "$mode" | tail -n 1)
 
 status=0
