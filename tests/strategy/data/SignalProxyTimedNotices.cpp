@@ -70,6 +70,14 @@ algo::KBar barAt(int64_t span, int64_t stopSecond) {
 }
 
 TEST_F(SignalProxyTimedNotices, RegistrationIsSentAndRenewedAfterAReconnect) {
+    // The client reports itself connected before its I/O thread has run the connection's own
+    // re-registration; that would add a second registration to the first one below. A pushed bar
+    // delivered by the I/O thread shows the connection's set-up has run.
+    ASSERT_TRUE(waitUntil([&] {
+        _peer.pushBar(barAt(300, 36000));
+        return deliveredCount() > 0;
+    }));
+
     // Nothing to renew before a registration; nothing registered for short spans.
     algo::BarInterval oneMinute = fiveMinutes();
     oneMinute.interval = 1;
