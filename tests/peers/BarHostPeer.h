@@ -70,12 +70,13 @@ private:
     int32_t nextResultCode();
     void installScript();
 
-    EventPeer _events;
     mutable std::mutex _mutex;
     int32_t _resultCode = 0;
     std::deque<int32_t> _queuedCodes;
     bool _mismatched = false;
     std::vector<algo::KBarSetReq> _requests;
+    // Declared last, so destroyed first: its thread runs the replies, which use the members above.
+    EventPeer _events;
 };
 
 }  // namespace kolvex3test

@@ -94,10 +94,11 @@ private:
     // The next queued code of the id, or 0 when none is queued.
     int32_t takeQueuedCode(int32_t requestId);
 
-    EventPeer _events;
     mutable std::mutex _mutex;  // guards the data set, read on the peer's thread
     FixtureData _data;
     std::map<int32_t, std::deque<int32_t>> _queuedCodes;
+    // Declared last, so destroyed first: its thread runs the replies, which use the members above.
+    EventPeer _events;
 };
 
 }  // namespace kolvex3test
