@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "common/ErrMsg.h"
 #include "common/StrategyException.h"
 #include "peers/EventPeer.h"
 #include "peers/FixtureData.h"
@@ -15,6 +16,7 @@
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
 #include "support/EngineTestProcess.h"
+#include "support/LoggedOutput.h"
 #include "support/RecordBytes.h"
 #include "support/RecordingStrategy.h"
 
@@ -105,6 +107,26 @@ TEST_F(StrategyProxyGroupsAndTargetsTest, AFocusSetMayHoldUpToTheUsersLimit) {
     } catch (const ryn::StrategyException& error) {
         EXPECT_STREQ(error.what(), "Strategy focus symbols exceed limited! eno=336limit is 100");
     }
+}
+
+// The server keeps the symbol-pool request unanswered: after its 10 s the request fails with the
+// time-out's code, the failure is logged and the caller's reply is left as it was.
+TEST_F(StrategyProxyGroupsAndTargetsTest, AnUnansweredSymbolPoolRequestIsLoggedAndLeavesTheReply) {
+    EventPeer peer;
+    peer.script(685, EventPeer::Script::neverReply());
+    engine->initStrategyNet("trader", "127.0.0.1", peer.port());
+    ASSERT_TRUE(peer.waitForEvent(7, 10s));
+    algo::StrategyDataSetRsp reply;
+    reply.markets = {"untouched"};
+    int32_t code = 0;
+    const std::string output = outputWhileLogging(
+        "ERROR", [&] { code = engine->setStrategyData({"000300.SET"}, {"600000.CS"}, reply); });
+    EXPECT_EQ(code, 9999);
+    EXPECT_NE(output.find("add symbol pool failed! GROUPSBI | ret = 9999, desc: " + ryn::errorCodeToMsg(9999) + "\n"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(reply.markets, std::vector<std::string>{"untouched"});
+    EXPECT_TRUE(reply.symbols.empty());
 }
 
 TEST_F(StrategyProxyGroupsAndTargetsTest, TargetsGoOnlyForFocusedOrHeldSymbolsWithFreshIds) {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "common/ENO.h"
+#include "common/ErrMsg.h"
 #include "peers/BarHostPeer.h"
 #include "peers/DataHostPeer.h"
 #include "peers/FixtureData.h"
@@ -219,6 +220,25 @@ TEST_F(StrategyProxyStartupTest, EventsAreSubscribedInOrderWithTheStrategysKey) 
         EXPECT_EQ(registeredSubscriptions(each.lastStartUpRequestId), each.expected);
         engine->terminate(0);
     }
+}
+
+TEST_F(StrategyProxyStartupTest, AnUnansweredStaticConfigurationIsShownAndTheStartUpGoesOn) {
+    startPeers(StrategyServerPeer::Scenario::live("STATICSR", 2));
+    strategyServer->setSilent(650);  // the request times out after its 10 s
+    auto engine = std::make_shared<PoolStrategy>();
+    testing::internal::CaptureStdout();
+    const int32_t code = engine->initByConfig(scratch.path(), configText("STATICSR"));
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(engine->isInited());
+    EXPECT_NE(output.find("modify strategy conf info failed, please configure it on the web first!strategyid = "
+                          "STATICSR | ret = 9999, desc: " +
+                          ryn::errorCodeToMsg(9999) + "\n"),
+              std::string::npos)
+        << output;
+    ASSERT_TRUE(strategyServer->events().waitForEvent(READY_EVENT_ID, WAIT));
+    EXPECT_EQ(requestIds(), (std::vector<int32_t>{664, 685, 650, 1002}));
+    engine->terminate(0);
 }
 
 TEST_F(StrategyProxyStartupTest, ConfiguredDataAndBarHostsTakeThePlaceOfTheNodesEndpoints) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include "common/Clock.h"
 #include "common/ErrMsg.h"
@@ -177,6 +178,29 @@ TEST_F(StrategyProxyStartupRequestsTest, AnEndBeforeTheStartRaisesBeforeAnything
     engine->sendCustomMsg("marker", 4);
     ASSERT_TRUE(peer->events().waitForEvent(1007, WAIT));
     EXPECT_EQ(sentIds(), (std::vector<int32_t>{1007}));
+}
+
+TEST_F(StrategyProxyStartupRequestsTest, RequestsThatCannotBeSentShowTheirTextsWithTheCode) {
+    config->setInstanceId("NOSERVERBI");
+    auto unconnected = std::make_shared<RecordingStrategy>();  // no strategy-server client
+    struct Case {
+        std::function<int32_t()> request;
+        std::string text;
+    };
+    const Case cases[] = {
+        {[&] { return unconnected->getStrategyInitInfoSync(); },
+         "get strategy init info failed, please configure it on the web first!strategyid = NOSERVERBI | ret = 9998"},
+        {[&] { return unconnected->getBackTestInfoSync(); },
+         "get backtest param failed,please configure it on the web first!strategyid=NOSERVERBI|ret=9998"},
+        {[&] { return unconnected->modifyStrategyStaticConfSync(); },
+         "modify strategy conf info failed, please configure it on the web first!strategyid = NOSERVERBI | ret = "
+         "9998"},
+    };
+    for (const Case& each : cases) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(each.request(), 9998);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), each.text + ", desc: " + ryn::errorCodeToMsg(9998) + "\n");
+    }
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+// What a test's steps print on standard output while the process's logger admits a level: until
+// the log set-up the logger writes every line there, next to the console texts of the code.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "util/TC_Logger.h"
+
+namespace kolvex3test {
+
+// Runs the steps with the logger at `level` ("ERROR", "INFO", "DEBUG"); the logger is silent
+// ("NONE") again afterwards, as the engine tests keep it.
+inline std::string outputWhileLogging(const std::string& level, const std::function<void()>& steps) {
+    sdkzif::globalLogger().setLogLevel(level);
+    testing::internal::CaptureStdout();
+    try {
+        steps();
+    } catch (...) {
+        testing::internal::GetCapturedStdout();
+        sdkzif::globalLogger().setLogLevel("NONE");
+        throw;
+    }
+    const std::string output = testing::internal::GetCapturedStdout();
+    sdkzif::globalLogger().setLogLevel("NONE");
+    return output;
+}
+
+// How often the text occurs in the output.
+inline size_t occurrences(const std::string& output, const std::string& text) {
+    size_t count = 0;
+    for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1)) ++count;
+    return count;
+}
+
+}  // namespace kolvex3test
