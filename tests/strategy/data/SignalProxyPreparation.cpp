@@ -5,6 +5,10 @@
 
 #include <future>
 
+#include "common/DateUtil.h"
+#include "refdata/MarketSessionManager.h"
+#include "support/CalendarFixture.h"
+#include "support/LoggedOutput.h"
 #include "support/SignalProxyFixture.h"
 
 namespace kolvex3test {
@@ -70,6 +74,64 @@ TEST_F(SignalProxyPreparation, StartFixesTheOldestDateOfTheRequiredBars) {
     _proxy->startThread(20190110);  // in trading hours or not: the wall clock decides
     // Five trading days before 2019-01-10 (the largest depth so far, also for the daily bars).
     EXPECT_EQ(_proxy->getKBarStore()->minTradeDate, 20190103);
+}
+
+// The wall clock decides whether a live run starts in trading hours; the markets' hours are
+// placed around it: opened 10 and closed 5 minutes ago, opening in 5 and closing in 10 minutes
+// (together they span now), and opening in 10 minutes.
+TEST_F(SignalProxyPreparation, AStartBetweenTheEarliestOpenAndTheLatestCloseIsInTrading) {
+    const int64_t now = ryn::DateUtil::secondsOfDayNow();
+    // An open second of 0 would count as no open at all.
+    const int64_t earliestOpen = now == 600 ? now - 700 : now - 600;
+    const auto market = [](const std::string& name, int64_t open, int64_t close) {
+        algo::MarketOpenSession session;
+        session.marketName = name;
+        session.exchange = name;
+        session.openDateInfo = calendar_fixture::schedule(0, 86400, open, close, {});
+        return session;
+    };
+    ryn::MarketSessionManager::getInstance()->setData(
+        {market("EARLY", earliestOpen, now - 300), market("LATE", now + 300, now + 600),
+         market("AHEAD", now + 600, now + 1200)},
+        {});
+    const std::string warning = "!!!!!!!!!!!!!!!warnning:[start in trading time] !!!!!!!!!!!!!!!!!\n";
+    const auto fields = [](const std::string& markets, int64_t open, int64_t close) {
+        return "|markets=" + markets + "|openSec=" + std::to_string(open) + "|closeSec=" + std::to_string(close);
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> markets;
+        bool backTest;
+        bool inTrading;
+        std::string logged;  // empty: nothing logged
+    };
+    const Case cases[] = {
+        {"between the markets' hours", {"EARLY", "LATE"}, false, true,
+         "start in trading!nowSec=" + fields("EARLY LATE ", earliestOpen, now + 600)},
+        {"before the open", {"AHEAD"}, false, false,
+         "start normal!nowSec=" + fields("AHEAD ", now + 600, now + 1200)},
+        {"a back-test", {"EARLY", "LATE"}, true, false, ""},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        owner().tradeMarkets = each.markets;
+        setBackTest(each.backTest);
+        bool inTrading = !each.inTrading;
+        const std::string output =
+            outputWhileLogging("INFO", [&] { inTrading = _proxy->checkStartInTrading(20190110); });
+        EXPECT_EQ(inTrading, each.inTrading);
+        EXPECT_EQ(occurrences(output, warning), each.inTrading ? 1u : 0u) << output;
+        if (each.logged.empty()) {
+            EXPECT_EQ(output.find("nowSec="), std::string::npos) << output;
+        } else {
+            // The second of the day may have moved on since `now` was read: it is not compared.
+            const std::string head = each.logged.substr(0, each.logged.find('=') + 1);
+            const std::string tail = each.logged.substr(each.logged.find('|'));
+            const size_t at = output.find(head);
+            ASSERT_NE(at, std::string::npos) << output;
+            EXPECT_NE(output.find(tail + "\n", at), std::string::npos) << output;
+        }
+    }
 }
 
 TEST_F(SignalProxyPreparation, NotReadyIsAskedAgainAfterTheTimeOut) {
