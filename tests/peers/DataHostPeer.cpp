@@ -55,6 +55,12 @@ std::map<std::string, Value> valuesAt(const std::map<std::string, std::map<int32
     return found;
 }
 
+DataHostPeer::Knob payloadKnob(DataHostPeer::Knob::Payload payload) {
+    DataHostPeer::Knob knob;
+    knob.payload = payload;
+    return knob;
+}
+
 }  // namespace
 
 DataHostPeer::Knob DataHostPeer::Knob::result(int32_t code, std::string message) {
@@ -64,23 +70,13 @@ DataHostPeer::Knob DataHostPeer::Knob::result(int32_t code, std::string message)
     return knob;
 }
 
-DataHostPeer::Knob DataHostPeer::Knob::emptyPayload() {
-    Knob knob;
-    knob.payload = Payload::EMPTY;
-    return knob;
-}
+DataHostPeer::Knob DataHostPeer::Knob::emptyPayload() { return payloadKnob(Payload::EMPTY); }
 
-DataHostPeer::Knob DataHostPeer::Knob::undecodablePayload() {
-    Knob knob;
-    knob.payload = Payload::UNDECODABLE;
-    return knob;
-}
+DataHostPeer::Knob DataHostPeer::Knob::undecodablePayload() { return payloadKnob(Payload::UNDECODABLE); }
 
-DataHostPeer::Knob DataHostPeer::Knob::undecodableRow() {
-    Knob knob;
-    knob.payload = Payload::UNDECODABLE_ROW;
-    return knob;
-}
+DataHostPeer::Knob DataHostPeer::Knob::undecodableRow() { return payloadKnob(Payload::UNDECODABLE_ROW); }
+
+DataHostPeer::Knob DataHostPeer::Knob::emptyRow() { return payloadKnob(Payload::EMPTY_ROW); }
 
 DataHostPeer::Knob DataHostPeer::Knob::silence() {
     Knob knob;
@@ -164,10 +160,11 @@ void DataHostPeer::script(int32_t requestId, const Knob& knob) {
         }
         fillPayload(request, response);
         if (payload == Knob::Payload::DATA) return;
-        if (payload == Knob::Payload::UNDECODABLE_ROW) {
+        if (payload == Knob::Payload::UNDECODABLE_ROW || payload == Knob::Payload::EMPTY_ROW) {
             if (request->getEventId() != DAILY_TABLE_FIELD_REQ) return;
+            const std::string lastRow = payload == Knob::Payload::EMPTY_ROW ? std::string() : undecodableBytes();
             std::lock_guard<std::mutex> lock(_mutex);
-            response->getObject<algo::DailyFieldRspBin>().binBuf = dailyTablePayload(request, true);
+            response->getObject<algo::DailyFieldRspBin>().binBuf = dailyTablePayload(request, &lastRow);
             return;
         }
         const std::string bytes = payload == Knob::Payload::EMPTY ? std::string() : undecodableBytes();
@@ -200,7 +197,7 @@ void DataHostPeer::fillPayload(const ryn::EventPtr& request, const ryn::EventPtr
             response->getObject<algo::DailyFieldRspBin>().binBuf = dailyPayload(request);
             break;
         case DAILY_TABLE_FIELD_REQ:
-            response->getObject<algo::DailyFieldRspBin>().binBuf = dailyTablePayload(request, false);
+            response->getObject<algo::DailyFieldRspBin>().binBuf = dailyTablePayload(request);
             break;
         default:
             break;
@@ -236,13 +233,13 @@ std::string DataHostPeer::dailyPayload(const ryn::EventPtr& request) const {
     return compressRecord(answer);
 }
 
-std::string DataHostPeer::dailyTablePayload(const ryn::EventPtr& request, bool spoilFirstRow) const {
+std::string DataHostPeer::dailyTablePayload(const ryn::EventPtr& request, const std::string* lastRow) const {
     const auto& fieldRequest = request->getObject<algo::DailyFieldReq>();
     algo::CompactFieldRsp answer;
     for (const auto& [symbol, row] : valuesAt(_data.dailyTableRows, fieldRequest)) {
         answer.frames[symbol] = compressRecord(row);
     }
-    if (spoilFirstRow && !answer.frames.empty()) answer.frames.begin()->second = undecodableBytes();
+    if (lastRow != nullptr && !answer.frames.empty()) answer.frames.rbegin()->second = *lastRow;
     if (answer.frames.empty()) return std::string();
     answer.field = fieldRequest.field;
     answer.tradeDate = fieldRequest.tradeDate;

@@ -14,7 +14,7 @@
 //
 // An answer with nothing to deliver carries an empty payload. Knobs, per request id, make the
 // answers go wrong in the ways a test needs: a result code and message, an empty or undecodable
-// payload, one undecodable table row, no answer at all, an answer after a delay; result codes
+// payload, one undecodable or empty table row, no answer at all, an answer after a delay; result codes
 // can also be queued for the next requests of an id (a data host that is not ready at first).
 #include <chrono>
 #include <cstdint>
@@ -38,8 +38,9 @@ public:
     static constexpr int32_t SEASON_TABLE_FIELD_REQ = 3458;
 
     struct Knob {
-        // UNDECODABLE_ROW (3457 only): the row of the first symbol that has one does not decode.
-        enum class Payload { DATA, EMPTY, UNDECODABLE, UNDECODABLE_ROW };
+        // UNDECODABLE_ROW / EMPTY_ROW (3457 only): the row of the last symbol, in symbol order,
+        // that has one does not decode / is an empty block; the rows before it are sound.
+        enum class Payload { DATA, EMPTY, UNDECODABLE, UNDECODABLE_ROW, EMPTY_ROW };
 
         int32_t resultCode = 0;
         std::string resultMessage;
@@ -51,6 +52,7 @@ public:
         static Knob emptyPayload();
         static Knob undecodablePayload();
         static Knob undecodableRow();
+        static Knob emptyRow();
         static Knob silence();
         static Knob delayed(std::chrono::milliseconds wait);
     };
@@ -90,7 +92,8 @@ private:
     std::string seasonPayload(const ryn::EventPtr& request) const;
     std::string seasonTablePayload(const ryn::EventPtr& request) const;
     std::string dailyPayload(const ryn::EventPtr& request) const;
-    std::string dailyTablePayload(const ryn::EventPtr& request, bool spoilFirstRow) const;
+    // `lastRow` replaces the block of the last row (none: every row is sound).
+    std::string dailyTablePayload(const ryn::EventPtr& request, const std::string* lastRow = nullptr) const;
     // The next queued code of the id, or 0 when none is queued.
     int32_t takeQueuedCode(int32_t requestId);
 

@@ -16,10 +16,9 @@ namespace {
 constexpr int kUndecodable = 11;  // ENO_DATA_UNCOMPRESS_FAIL
 
 // Decompresses and decodes a block; false when it does not (a decode error included). An empty
-// block is the record at its defaults, as the encoding leaves every default field out.
+// block does not decompress, so it is no record either.
 template <typename Record>
 bool decodeBlock(const std::string& block, Record& record, std::string& error) {
-    if (block.empty()) return true;
     try {
         return CompressUtil::uncompressAndBinToObj(CompressUtil::kLz4BinType, block, record);
     } catch (const std::exception& failure) {
@@ -90,14 +89,15 @@ int DataProxy::getDailyTableFieldSync(const algo::DailyFieldReq& request,
                                                                           << request.field << " " << error);
         return kUndecodable;
     }
-    // A row that does not decode is left out (and so asked for again later); the other symbols'
-    // rows are kept.
+    // A row that does not decode spoils the whole answer: nothing is stored, so every symbol is
+    // asked for again; the rows decoded before it stay with the caller.
     for (const auto& [symbol, block] : compact.frames) {
         algo::FieldFrame row;
         if (!decodeBlock(block, row, error)) {
-            KLOG_ERROR("uncompressAndBinToObj FieldFrame failed!symbol=" << symbol << "|tradeDate=" << request.tradeDate
-                                                                        << "|field=" << request.field << " " << error);
-            continue;
+            KLOG_ERROR("uncompressAndBinToObj FieldFrame failed!symbol size=" << request.symbols.size() << "|tradeDate="
+                                                                             << request.tradeDate << "|field="
+                                                                             << request.field);
+            return kUndecodable;
         }
         rows[symbol] = row;
     }

@@ -1,10 +1,11 @@
 // The daily fetches of the data-host client against the stand-in data host (3454 -> 3455 and
 // 3456 -> 3457): what arrives is stored, failures store nothing and return their code, a table
-// reply's missing symbols get empty rows and an undecodable row costs only its own symbol; then
-// the choice of the symbols a date still lacks.
+// reply's missing symbols get empty rows and a row that does not decode leaves the whole reply
+// unstored; then the choice of the symbols a date still lacks.
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -103,14 +104,31 @@ TEST_F(DataProxyDailyFetch, EveryRequestedSymbolGetsOneTableRow) {
     EXPECT_EQ(storedSymbols("top_holders", kDay), (std::set<std::string>{"600000.CS", "600519.CS"}));
 }
 
-TEST_F(DataProxyDailyFetch, UndecodableTableRowCostsOnlyItsSymbol) {
-    // The first symbol in order with a row is 000001.CS: its row does not decode.
-    _peer.setKnob(DataHostPeer::DAILY_TABLE_FIELD_REQ, DataHostPeer::Knob::undecodableRow());
-    ASSERT_EQ(_proxy->fetchDailyTableField(kStocks, kDay, "top_holders"), 0);
-    EXPECT_EQ(storedSymbols("top_holders", kDay), (std::set<std::string>{"600000.CS", "600519.CS"}));
-    // So it is asked for again.
-    EXPECT_EQ(_proxy->getSymbolsFieldNotInLocal(kStocks, kDay, "top_holders", true),
-              std::vector<std::string>{"000001.CS"});
+TEST_F(DataProxyDailyFetch, TableRowThatDoesNotDecodeLeavesTheWholeAnswerUnstored) {
+    // In symbol order 000001.CS comes first and decodes; the row of 600000.CS is spoilt; 600519.CS
+    // has none. An empty row block is no row either.
+    const std::string failure =
+        "uncompressAndBinToObj FieldFrame failed!symbol size=3|tradeDate=20190102|field=top_holders\n";
+    for (const auto& [what, knob] : {std::pair{"undecodable row", DataHostPeer::Knob::undecodableRow()},
+                                     std::pair{"empty row", DataHostPeer::Knob::emptyRow()}}) {
+        SCOPED_TRACE(what);
+        _peer.setKnob(DataHostPeer::DAILY_TABLE_FIELD_REQ, knob);
+        algo::DailyFieldReq request;
+        request.tradeDate = kDay;
+        request.field = "top_holders";
+        request.symbols = kStocks;
+        std::unordered_map<std::string, algo::FieldFrame> rows;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(_proxy->getDailyTableFieldSync(request, rows), 11);
+        EXPECT_NE(testing::internal::GetCapturedStdout().find(failure), std::string::npos);
+        // The row decoded before the failure stays with the caller; nothing else is added.
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows.at("000001.CS"),
+                  FixtureData::standard().dailyTableRows.at("top_holders").at(kDay).at("000001.CS"));
+        EXPECT_TRUE(storedSymbols("top_holders", kDay).empty());
+        // So every symbol is asked for again.
+        EXPECT_EQ(_proxy->getSymbolsFieldNotInLocal(kStocks, kDay, "top_holders", true), kStocks);
+    }
 }
 
 TEST_F(DataProxyDailyFetch, MissingSymbolsAreThoseTheStoreLacksAndTheFieldCovers) {
