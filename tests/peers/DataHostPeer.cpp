@@ -22,13 +22,15 @@ constexpr int32_t kRequestIds[] = {DataHostPeer::BASE_DATA_REQ, DataHostPeer::SE
                                    DataHostPeer::DAILY_FIELD_REQ, DataHostPeer::DAILY_TABLE_FIELD_REQ,
                                    DataHostPeer::SEASON_TABLE_FIELD_REQ};
 
-// The records of a field whose update time is later than the requester's copy.
+// The records of a field whose update time is later than the requester's copy; with
+// `everyRecord` the field's records of every symbol, asked for or not.
 template <typename Record>
 std::map<std::string, Record> newerRecords(const std::map<std::string, std::map<std::string, Record>>& byField,
-                                           const algo::SeasonFieldReq& request) {
+                                           const algo::SeasonFieldReq& request, bool everyRecord) {
     std::map<std::string, Record> delivered;
     const auto field = byField.find(request.field);
     if (field == byField.end()) return delivered;
+    if (everyRecord) return field->second;
     for (const algo::SeasonFieldUnit& unit : request.units) {
         const auto record = field->second.find(unit.symbol);
         if (record != field->second.end() && record->second.updateTime > unit.updateTime) {
@@ -77,6 +79,8 @@ DataHostPeer::Knob DataHostPeer::Knob::undecodablePayload() { return payloadKnob
 DataHostPeer::Knob DataHostPeer::Knob::undecodableRow() { return payloadKnob(Payload::UNDECODABLE_ROW); }
 
 DataHostPeer::Knob DataHostPeer::Knob::emptyRow() { return payloadKnob(Payload::EMPTY_ROW); }
+
+DataHostPeer::Knob DataHostPeer::Knob::everyRecord() { return payloadKnob(Payload::EVERY_RECORD); }
 
 DataHostPeer::Knob DataHostPeer::Knob::silence() {
     Knob knob;
@@ -160,6 +164,15 @@ void DataHostPeer::script(int32_t requestId, const Knob& knob) {
         }
         fillPayload(request, response);
         if (payload == Knob::Payload::DATA) return;
+        if (payload == Knob::Payload::EVERY_RECORD) {
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (request->getEventId() == SEASON_FIELD_REQ) {
+                response->getObject<algo::SeasonFieldRspBin>().binBuf = seasonPayload(request, true);
+            } else if (request->getEventId() == SEASON_TABLE_FIELD_REQ) {
+                response->getObject<algo::SeasonFieldRspBin>().binBuf = seasonTablePayload(request, true);
+            }
+            return;
+        }
         if (payload == Knob::Payload::UNDECODABLE_ROW || payload == Knob::Payload::EMPTY_ROW) {
             if (request->getEventId() != DAILY_TABLE_FIELD_REQ) return;
             const std::string lastRow = payload == Knob::Payload::EMPTY_ROW ? std::string() : undecodableBytes();
@@ -211,15 +224,15 @@ std::string DataHostPeer::basePayload(const ryn::EventPtr& request, std::string&
     return _data.compressedBase();
 }
 
-std::string DataHostPeer::seasonPayload(const ryn::EventPtr& request) const {
+std::string DataHostPeer::seasonPayload(const ryn::EventPtr& request, bool everyRecord) const {
     algo::SeasonFieldRsp answer;
-    answer.symbolFields = newerRecords(_data.seasonFields, request->getObject<algo::SeasonFieldReq>());
+    answer.symbolFields = newerRecords(_data.seasonFields, request->getObject<algo::SeasonFieldReq>(), everyRecord);
     return compressRecord(answer);
 }
 
-std::string DataHostPeer::seasonTablePayload(const ryn::EventPtr& request) const {
+std::string DataHostPeer::seasonTablePayload(const ryn::EventPtr& request, bool everyRecord) const {
     algo::TableFieldRsp answer;
-    answer.tableFields = newerRecords(_data.seasonTables, request->getObject<algo::SeasonFieldReq>());
+    answer.tableFields = newerRecords(_data.seasonTables, request->getObject<algo::SeasonFieldReq>(), everyRecord);
     return compressRecord(answer);
 }
 

@@ -14,7 +14,7 @@
 //
 // An answer with nothing to deliver carries an empty payload. Knobs, per request id, make the
 // answers go wrong in the ways a test needs: a result code and message, an empty or undecodable
-// payload, one undecodable or empty table row, no answer at all, an answer after a delay; result codes
+// payload, one undecodable or empty table row, season records that were not asked for, no answer at all, an answer after a delay; result codes
 // can also be queued for the next requests of an id (a data host that is not ready at first).
 #include <chrono>
 #include <cstdint>
@@ -40,7 +40,8 @@ public:
     struct Knob {
         // UNDECODABLE_ROW / EMPTY_ROW (3457 only): the row of the last symbol, in symbol order,
         // that has one does not decode / is an empty block; the rows before it are sound.
-        enum class Payload { DATA, EMPTY, UNDECODABLE, UNDECODABLE_ROW, EMPTY_ROW };
+        // EVERY_RECORD (3453 and 3459 only): every record of the field, asked for or not.
+        enum class Payload { DATA, EMPTY, UNDECODABLE, UNDECODABLE_ROW, EMPTY_ROW, EVERY_RECORD };
 
         int32_t resultCode = 0;
         std::string resultMessage;
@@ -53,6 +54,7 @@ public:
         static Knob undecodablePayload();
         static Knob undecodableRow();
         static Knob emptyRow();
+        static Knob everyRecord();
         static Knob silence();
         static Knob delayed(std::chrono::milliseconds wait);
     };
@@ -89,8 +91,9 @@ private:
     // The payload (version, block) answering a request under the current data set.
     void fillPayload(const ryn::EventPtr& request, const ryn::EventPtr& response) const;
     std::string basePayload(const ryn::EventPtr& request, std::string& version) const;
-    std::string seasonPayload(const ryn::EventPtr& request) const;
-    std::string seasonTablePayload(const ryn::EventPtr& request) const;
+    // `everyRecord`: the field's records of every symbol, not only the newer ones asked for.
+    std::string seasonPayload(const ryn::EventPtr& request, bool everyRecord = false) const;
+    std::string seasonTablePayload(const ryn::EventPtr& request, bool everyRecord = false) const;
     std::string dailyPayload(const ryn::EventPtr& request) const;
     // `lastRow` replaces the block of the last row (none: every row is sound).
     std::string dailyTablePayload(const ryn::EventPtr& request, const std::string* lastRow = nullptr) const;

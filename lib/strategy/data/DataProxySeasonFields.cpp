@@ -42,6 +42,17 @@ bool decodePayload(const std::string& payload, Record& record) {
     }
 }
 
+// Caches the delivered records of the given symbols; a record of any other symbol is not kept in
+// memory (the local store still takes it).
+template <typename Cache, typename Records>
+void cacheGivenSymbols(Cache& cache, const std::string& field, const std::vector<std::string>& symbols,
+                       const Records& delivered) {
+    for (const std::string& symbol : symbols) {
+        const auto record = delivered.find(symbol);
+        if (record != delivered.end()) cache[symbol][field] = record->second;
+    }
+}
+
 }  // namespace
 
 int DataProxy::requestSeasonPayload(int32_t requestId, const std::string& field, const UpdateTimes& times,
@@ -211,7 +222,7 @@ int DataProxy::updateSeasonField(const std::string& field, const std::vector<std
     if (fetched != 0) return fetched;
     {
         std::lock_guard<std::mutex> lock(_seasonMutex);
-        for (const auto& [symbol, record] : response.symbolFields) _seasonFieldCache[symbol][field] = record;
+        cacheGivenSymbols(_seasonFieldCache, field, symbols, response.symbolFields);
     }
     storeLocked([&] { return _dataHelper.writeSeasonFieldLocal(field, response.symbolFields); });
     KLOG_INFO("season field update! field=" << field << "|poolsize=" << symbols.size()
@@ -226,7 +237,7 @@ int DataProxy::updateSeasonTableField(const std::string& field, const std::vecto
     if (fetched != 0) return fetched;
     {
         std::lock_guard<std::mutex> lock(_seasonMutex);
-        for (const auto& [symbol, record] : response.tableFields) _seasonTableCache[symbol][field] = record;
+        cacheGivenSymbols(_seasonTableCache, field, symbols, response.tableFields);
     }
     storeLocked([&] { return _dataHelper.writeSeasonTableFieldLocal(field, response.tableFields); });
     KLOG_INFO("table field update! field=" << field << "|poolsize=" << symbols.size()

@@ -79,6 +79,30 @@ TEST_F(DataProxySeasonFields, UpdateSendsTheCachedTimesAndTakesOnlyWhatChanged) 
               FixtureData::standard().seasonFields.at("net_profit").at("600000.CS"));
 }
 
+TEST_F(DataProxySeasonFields, UpdateCachesOnlyTheGivenSymbolsOfTheAnswer) {
+    // The data host answers with the records of every stock, though only 600000.CS was given.
+    _peer.setKnob(DataHostPeer::SEASON_FIELD_REQ, DataHostPeer::Knob::everyRecord());
+    _peer.setKnob(DataHostPeer::SEASON_TABLE_FIELD_REQ, DataHostPeer::Knob::everyRecord());
+    const FixtureData data = FixtureData::standard();
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(_proxy->updateSeasonField("net_profit", {"600000.CS"}), 0);
+    ASSERT_EQ(_proxy->updateSeasonTableField("dividend", {"600000.CS"}), 0);
+    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string fields = std::to_string(data.seasonFields.at("net_profit").size());
+    const std::string tables = std::to_string(data.seasonTables.at("dividend").size());
+    EXPECT_NE(log.find("season field update! field=net_profit|poolsize=1|update size=" + fields + "\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("table field update! field=dividend|poolsize=1|update size=" + tables + "\n"),
+              std::string::npos);
+
+    EXPECT_EQ(_proxy->getSeasonField("600000.CS", "net_profit"), data.seasonFields.at("net_profit").at("600000.CS"));
+    EXPECT_EQ(_proxy->getSeasonTableField("600000.CS", "dividend"), data.seasonTables.at("dividend").at("600000.CS"));
+    EXPECT_EQ(_proxy->getSeasonField("000001.CS", "net_profit"), algo::SymbolField());
+    EXPECT_EQ(_proxy->getSeasonTableField("000001.CS", "dividend"), algo::TableField());
+    // The local store takes everything delivered.
+    EXPECT_EQ(stored("000001.CS", "net_profit"), data.seasonFields.at("net_profit").at("000001.CS"));
+}
+
 TEST_F(DataProxySeasonFields, StartUpRebuildServesTheLocalCopies) {
     ASSERT_EQ(_proxy->rebuildSeasonField("revenue", _pool), 0);
     ryn::DataProxy restarted(_owner);
