@@ -156,15 +156,21 @@ int SignalProxy::fetchMissing(const std::vector<std::string>& missing, int32_t t
 
 int SignalProxy::getTradeDayBars(const std::vector<std::string>& symbols, int32_t tradeDate, int32_t barType,
                                  int32_t interval, algo::KBarList& out) {
-    KLOG_DEBUG(" getTradeDayBars tradeDate=" << tradeDate << "|symbolPool size=" << symbols.size()
-                                             << "|barType=" << algo::barTypeToString(barType)
-                                             << "|interval=" << interval);
+    // The head of the two lines about the day; made only when DEBUG lines are written.
+    const auto dayHead = [&] {
+        std::ostringstream head;
+        head << " getTradeDayBars tradeDate=" << tradeDate << "|symbolPool size=" << symbols.size()
+             << "|barType=" << algo::barTypeToString(barType) << "|interval=" << interval;
+        return head.str();
+    };
+    KLOG_DEBUG(dayHead());
     std::vector<std::string> needed;
     for (const std::string& symbol : symbols) {
         if (SymbolDayChecks::isListed(symbol, tradeDate) && !SymbolDayChecks::isSuspend(symbol, tradeDate)) {
             needed.push_back(symbol);
         }
     }
+    KLOG_DEBUG(dayHead() << "|needSymbols size=" << needed.size());
     const std::vector<std::string> missing = getSymbolsNotInLocal(needed, tradeDate, barType, interval);
     if (!missing.empty()) {
         const int fetched = fetchMissing(missing, tradeDate, barType, interval);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <map>
+#include <string>
 #include <thread>
 
 #include "common/StrategyException.h"
@@ -66,6 +67,16 @@ TEST_F(SignalProxyFetch, ADayIsFetchedOnceThenReadFromTheStore) {
     ASSERT_EQ(_proxy->getTradeDayBars(kDay, {kStock, "600519.CS"}, 60, Collected().callback()), 0);
     ASSERT_EQ(_peer.barSetRequestCount(), 2);
     EXPECT_EQ(_peer.barSetRequests().at(1).symbols, std::vector<std::string>{"600519.CS"});
+}
+
+TEST_F(SignalProxyFetch, TheDayIsLoggedWithThePoolAndTheSymbolsItNeeds) {
+    // On 2019-01-10 the second stock is suspended: one of the two symbols is needed.
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(_proxy->getTradeDayBars(20190110, {kStock, kSuspendedStock}, 60, Collected().callback()), 0);
+    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string day = " getTradeDayBars tradeDate=20190110|symbolPool size=2|barType=KB_MINUTE|interval=1";
+    EXPECT_NE(log.find(day + "\n"), std::string::npos);
+    EXPECT_NE(log.find(day + "|needSymbols size=1\n"), std::string::npos);
 }
 
 TEST_F(SignalProxyFetch, FailuresAreReportedWithTheirCodes) {
