@@ -10,7 +10,6 @@
 #include "strategy/data/DataManager.h"
 #include "strategy/data/DataProxy.h"
 #include "util/HostPort.h"
-#include "util/platform/PathJoin.h"
 #include "wrapper_python/DataSessionResources.h"
 #include "wrapper_python/SessionEndpoints.h"
 
@@ -88,8 +87,9 @@ void initialize(const SessionRequest& request) {
     const std::shared_ptr<StaticConfigManager> config = StaticConfigManager::getInstance();
     config->init();
     ResManager::getInstance()->arm();
-    // Under the directory the caller gave, so that a session after a release logs again.
-    GlobalEnv::getInstance()->initLog(false, sdkzif::joinPath(request.dataDirectory, "log"));
+    // Not the once-per-process set-up of DataManager::initLog: a release stops the logger, and a
+    // session started after it logs again.
+    GlobalEnv::getInstance()->initLog(false, DataManager::LOG_DIRECTORY);
     initEventNamesAndErrorMessages();
     const std::shared_ptr<DataManager> manager = DataManager::getInstance();
     manager->setDataSessionMode(true);

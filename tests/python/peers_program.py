@@ -110,12 +110,12 @@ def python_environment(**variables):
     return environment
 
 
-def run_python(script, *arguments, **variables):
-    """Runs a script of the tests or examples in a fresh interpreter against the built module;
-    `variables` are set in its environment."""
+def run_python(script, *arguments, cwd=None, **variables):
+    """Runs a script of the tests or examples in a fresh interpreter against the built module, in
+    the working directory `cwd` (None: this one); `variables` are set in its environment."""
     # Only a run that hangs comes near the bound.
     return subprocess.run([sys.executable, str(script), *map(str, arguments)], env=python_environment(**variables),
-                          capture_output=True, text=True, timeout=600)
+                          cwd=cwd, capture_output=True, text=True, timeout=600)
 
 
 class BackgroundPython:

@@ -29,7 +29,9 @@ def unused_port():
 
 
 def run_session(tmp_path, peers, body, login_port=None, data_endpoint="", fields=("pe",)):
-    """Runs `body` after a data session started with the peers; prints what the body prints."""
+    """Runs `body` after a data session started with the peers; prints what the body prints. The
+    session runs in the working directory tmp_path / "work", where its log lands."""
+    (tmp_path / "work").mkdir()
     script = tmp_path / "session.py"
     script.write_text(textwrap.dedent("""
         import sys
@@ -40,7 +42,7 @@ def run_session(tmp_path, peers, body, login_port=None, data_endpoint="", fields
                          [], ["600000.CS", "000001.CS"], {fields!r}, "", False)
     """).format(directory=str(tmp_path / "data"), port=login_port or int(peers.ports["login"]),
                 endpoint=data_endpoint, fields=list(fields)) + textwrap.dedent(body))
-    return run_python(script)
+    return run_python(script, cwd=tmp_path / "work")
 
 
 def failed_start(tmp_path, peers, **options):
@@ -73,7 +75,21 @@ def test_a_session_answers_calendar_reference_and_field_queries(tmp_path, peers)
     """)
     assert result.returncode == 0, result.stdout + result.stderr
     assert result.stdout.splitlines()[-1] == "ok"
-    assert list((tmp_path / "data" / "log").glob("algo.strategy_*.log"))
+
+
+def test_a_session_logs_under_its_working_directory_and_nowhere_else(tmp_path, peers):
+    result = run_session(tmp_path, peers, """
+        start()
+        D.release()
+        print("ok")
+    """)
+    assert result.returncode == 0, result.stdout + result.stderr
+    work = tmp_path / "work"
+    logs = list((work / "log").glob("algo.strategy_*.log"))
+    assert len(logs) == 1 and logs[0].stat().st_size > 0
+    assert [path.name for path in work.iterdir()] == ["log"]
+    assert [path.name for path in (work / "log").iterdir()] == [logs[0].name]
+    assert not (tmp_path / "data" / "log").exists()
 
 
 def test_a_session_can_start_again_after_a_release(tmp_path, peers):

@@ -40,7 +40,7 @@ def session(tmp_path_factory):
     script = folder / "session.py"
     script.write_text(SESSION, encoding="utf-8")
     try:
-        result = run_python(script, folder / "data", peers.ports["login"], TMPDIR=str(temporary))
+        result = run_python(script, folder / "data", peers.ports["login"], cwd=folder, TMPDIR=str(temporary))
         record = peers.record()
     finally:
         peers.stop()

@@ -130,7 +130,9 @@ public:
                          std::function<void(const algo::KBar&)> barCallback);
     // Connects the bar-host client for the data session, its cache under `barCachePath`.
     void initBarProxy(const std::string& user, const std::string& host, int32_t port, const std::string& barCachePath);
-    // Sets up the log files under "log" once per process: true the first time, false after.
+    // The directory of the data session's log files, relative to the working directory.
+    static constexpr const char* LOG_DIRECTORY = "log";
+    // Sets up the log files under LOG_DIRECTORY once per process: true the first time, false after.
     static bool initLog();
     // The logger's level by name, case-insensitive ("NONE" .. "ZIF"); other names are ignored.
     static void setLogLevel(const std::string& levelName);

@@ -104,7 +104,7 @@ void DataManager::initBarProxy(const std::string& user, const std::string& host,
 
 bool DataManager::initLog() {
     if (logInitialised) return false;
-    GlobalEnv::getInstance()->initLog(false, "log");
+    GlobalEnv::getInstance()->initLog(false, LOG_DIRECTORY);
     logInitialised = true;
     return true;
 }
