@@ -35,6 +35,16 @@ public:
         condition_.notify_one();
     }
 
+    // Puts `item` before every queued item (it is taken next) and wakes one waiting consumer.
+    void push_front(T&& item) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            items_.push_front(std::move(item));
+            ++count_;
+        }
+        condition_.notify_one();
+    }
+
     // Takes the front item into `out`. When the queue is empty: with waitMs 0 returns false at
     // once; otherwise waits once (WAIT_FOREVER: without a time limit, else at most waitMs
     // milliseconds) and then takes the front item if one has arrived. A wake-up that finds the

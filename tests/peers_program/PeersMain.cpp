@@ -5,10 +5,11 @@
 // each, once all of them listen; the program runs until SIGINT or SIGTERM.
 //
 //   kolvex3_peers --scenario backtest|live --days N --symbols M --port-file F [--strategy-id ID]
-//                 [--groups G] [--quote-span S] [--record FILE] [--commands stdin]
+//                 [--groups G] [--quote-span S] [--refuse-start CODE] [--record FILE] [--commands stdin]
 //
 // --groups: quote groups per day (4); --quote-span: the quotes' timeSpan in seconds (back-test 60,
-// a bar carried in each quote; 0 sends ticks); --record: what the peers receive, one line per
+// a bar carried in each quote; 0 sends ticks); --refuse-start: the back-test start reply carries
+// this result code (a refusal); --record: what the peers receive, one line per
 // event (ConversationRecord.h); --commands stdin: commands on standard input (PeerCommands.h).
 #include <poll.h>
 #include <signal.h>
@@ -34,6 +35,8 @@
 
 namespace {
 
+constexpr int32_t BACK_TEST_START_REPLY_ID = 2005;
+
 struct Options {
     std::string scenario = "backtest";
     size_t days = 3;
@@ -42,13 +45,15 @@ struct Options {
     std::string strategyId;
     size_t groupsPerDay = 0;        // 0: the scenario's own
     int64_t quoteSpanSeconds = -1;  // below 0: the scenario's own
+    size_t startRefusalCode = 0;    // 0: the back-test start is granted
     std::string recordFile;
     bool commandsOnStdin = false;
 };
 
 int usage(const std::string& problem) {
     std::cerr << problem << "\nusage: kolvex3_peers --scenario backtest|live --days N --symbols M --port-file F"
-              << " [--strategy-id ID] [--groups G] [--quote-span S] [--record FILE] [--commands stdin]" << std::endl;
+              << " [--strategy-id ID] [--groups G] [--quote-span S] [--refuse-start CODE] [--record FILE]"
+              << " [--commands stdin]" << std::endl;
     return 2;
 }
 
@@ -85,6 +90,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& problem)
         } else if (name == "--groups" && parseCount(value, options.groupsPerDay)) {
         } else if (name == "--quote-span" && parseNumber(value, span)) {
             options.quoteSpanSeconds = static_cast<int64_t>(span);
+        } else if (name == "--refuse-start" && parseCount(value, options.startRefusalCode)) {
         } else if (name == "--record" && !value.empty()) {
             options.recordFile = value;
         } else if (name == "--commands" && value == "stdin") {
@@ -174,6 +180,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     kolvex3test::StrategyServerPeer strategyServer(scenario);
+    if (options.startRefusalCode != 0) {
+        strategyServer.setResultCode(BACK_TEST_START_REPLY_ID, static_cast<int32_t>(options.startRefusalCode));
+    }
     kolvex3test::DataHostPeer dataHost(fixture);
     kolvex3test::BarHostPeer barHost;
     kolvex3test::LoginPeer login;

@@ -89,6 +89,7 @@ class RecordingStrategy(AnalyzerApi, kolvex3.StrategyBase):
 
     def on_terminate(self, exit_info):
         say("CALL onTerminate", exit_info.code, exit_info.backTestId, exit_info.dayCount)
+        say("EXIT MESSAGE", exit_info.msg)
 
 
 def run_once(config_path, behaviours):

@@ -102,3 +102,22 @@ def test_the_exit_notice_ends_the_run_once_and_leaves_nothing(live_run):
     assert [line.split()[2] for line in terminations] == ["0"]
     assert "Strategy exit exception" not in result.stdout
     run_leftovers.assert_nothing_left(result.stdout, folder, temporary)
+
+
+def test_a_quote_of_a_symbol_without_reference_data_ends_the_run_as_failed(tmp_path):
+    peers = PeersProgram(tmp_path / "peers", scenario="live", commands=True)
+    try:
+        config = peers.write_config(instance_id=STRATEGY)
+        with BackgroundPython(RECORDER, config, "live") as run:
+            run.wait_for_line("CALL onBeforeMarketOpen 20190102")
+            peers.command("quote 999999.CS 10.5")
+            result = run.finish()
+    finally:
+        peers.stop()
+    assert result.returncode == 0, result.stdout + result.stderr
+    failure = "symbol not exist: '999999.CS'"
+    output = result.stdout
+    assert "exception:" + failure + "\n" in output, output
+    assert output.count("CALL onTerminate") == 1 and "CALL onTerminate 1 " in output, output
+    assert "EXIT MESSAGE " + failure + "\n" in output, output
+    assert f"Strategy exit exception !!!code=1[{failure}]\n" in output, output

@@ -90,6 +90,24 @@ def test_ctrl_c_ends_the_run_once_with_code_9990(peers, threads_of_a_normal_run)
     assert threads_after(result.stdout) <= threads_of_a_normal_run
 
 
+def test_a_refused_back_test_start_ends_the_run_as_failed_with_the_servers_code(tmp_path):
+    program = PeersProgram(tmp_path / "peers", refuse_start=401)
+    try:
+        result = run_python(RECORDER, program.write_config())
+    finally:
+        program.stop()
+    assert result.returncode == 0, result.stderr
+    # Each line is looked for as a whole written text: the back-test preparation thread prints its
+    # progress at the same time, and its pieces may land at the start of a line of the strategy.
+    output = result.stdout
+    assert output.count("CALL onTerminate") == 1, output
+    assert "CALL onTerminate 401 " in output, output
+    assert "EXIT MESSAGE BackTest Date Range Invalid. eno=401\n" in output, output
+    assert "Strategy exit exception !!!code=401[BackTest Date Range Invalid. eno=401]\n" in output, output
+    # Told at once: nothing of the replay reaches the strategy.
+    assert "CALL onBeforeMarketOpen" not in output and "CALL onBar" not in output, output
+
+
 @pytest.mark.parametrize("behaviour, told", [("terminate-later", True), ("terminate-now", False)])
 def test_doterminate_from_a_callback(peers, behaviour, told, threads_of_a_normal_run):
     result = run_python(RECORDER, peers.write_config(), behaviour)

@@ -29,6 +29,17 @@ TEST(TC_SyncQueue, PopsInPushOrderAndCounts) {
     EXPECT_EQ(out, "b");  // untouched when nothing was taken
 }
 
+TEST(TC_SyncQueue, AnItemPushedToTheFrontIsTakenBeforeTheQueuedOnes) {
+    TC_SyncQueue<int> queue;
+    queue.push_back(1);
+    queue.push_back(2);
+    queue.push_front(0);
+    EXPECT_EQ(queue.size(), 3u);
+    std::deque<int> taken;
+    queue.swap(taken);
+    EXPECT_EQ(taken, (std::deque<int>{0, 1, 2}));
+}
+
 TEST(TC_SyncQueue, SwapTakesEverythingAtOnce) {
     TC_SyncQueue<int> queue;
     for (int i = 0; i < 5; ++i) queue.push_back(i);

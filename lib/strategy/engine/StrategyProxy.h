@@ -125,8 +125,9 @@ public:
     // --- Dispatch loop ---
 
     // Runs the loop on the calling thread until the engine is terminated; returns 0. A
-    // std::exception out of a handler is printed ("exception:"), logged and terminates the
-    // engine; any other exception leaves this call.
+    // std::exception out of a handler is printed ("exception:"), logged and ends the run as
+    // failed (exitWithError with ENO_FAIL and the exception's text); any other exception leaves
+    // this call.
     int32_t waitForShutdown();
 
     // The strategy-server client's event callback (I/O thread): queues the event.
@@ -139,6 +140,10 @@ public:
     // Ends the run with `code`: at once when `immediately`, otherwise through the exit event
     // (1502) on the queue, so that the strategy is told on the interpreter's thread. Any thread.
     void exitStrategy(int32_t code, bool immediately) override;
+    // Ends the run as failed with `code` and `message`: through the exit event like any other
+    // exit (the strategy is told both, the code is shown), but ahead of the events still queued,
+    // so that nothing more reaches the strategy after the failure. Any thread.
+    void exitWithError(int32_t code, const std::string& message);
     // Handler of 1502: tells the strategy, shows a non-zero code, terminates.
     void processExit(const EventPtr& event);
     // Stops everything the engine started; the first call does the work. Code 0 tells the
@@ -203,6 +208,7 @@ public:
     // request 2004, waiting up to 10 s for its reply (checked by the 2005 handler in the loop).
     // 0, or the request's code (9998, 9999) when it failed.
     int32_t initBackTest();
+    // A refusing reply (non-zero code) ends the run as failed with that code.
     void processBackTestStartRsp(const EventPtr& event);
     void processBackTestResult(const EventPtr& event);
     // The "[BackTest Result]" block of a result.

@@ -129,7 +129,8 @@ void StrategyProxy::processBackTestStartRsp(const EventPtr& event) {
     KLOG_INFO("event:" << event->getEventName() << ", ret:" << getEnoName(result));
     if (result == 0) return;
     KLOG_ERROR("event:" << event->getEventName() << ", ret:" << result);
-    terminate(0);
+    // A refused back-test is never replayed: the run fails with the server's code.
+    exitWithError(result, errorCodeToMsg(result));
 }
 
 std::string StrategyProxy::backTestResultText(const RynBackTestResult& result) {

@@ -29,23 +29,42 @@ void StrategyProxy::startHeartbeat() {
     heartbeat->start();
 }
 
+namespace {
+
+EventPtr exitEvent(int32_t code, const std::string& message) {
+    algo::ExternalStrategyExit exitInfo;
+    exitInfo.code = code;
+    exitInfo.msg = message;
+    EventPtr event = createEvent(StrategyProxy::EXIT_EVENT_ID);
+    event->setObject(exitInfo);
+    return event;
+}
+
+}  // namespace
+
 void StrategyProxy::exitStrategy(int32_t code, bool immediately) {
     if (immediately) {
         terminate(code);
         return;
     }
-    algo::ExternalStrategyExit exitInfo;
-    exitInfo.code = code;
-    exitInfo.msg = errorCodeToMsg(code);
-    const EventPtr event = createEvent(EXIT_EVENT_ID);
-    event->setObject(exitInfo);
-    _eventQueue.push_back(event);
+    _eventQueue.push_back(exitEvent(code, errorCodeToMsg(code)));
+}
+
+void StrategyProxy::exitWithError(int32_t code, const std::string& message) {
+    _eventQueue.push_front(exitEvent(code, message));
 }
 
 void StrategyProxy::processExit(const EventPtr& event) {
     const algo::ExternalStrategyExit exitInfo = event->getObject<algo::ExternalStrategyExit>();
     KLOG_INFO(event->toString() << "|exitInfo: " << strategyExitText(exitInfo));
-    onStrategyExit(exitInfo);
+    try {
+        onStrategyExit(exitInfo);
+    } catch (const std::exception&) {
+        // The run ends all the same. Terminated here, the loop only shows the failure: asking
+        // for another exit would call the same failing callback again.
+        terminate(0);
+        throw;
+    }
     if (exitInfo.code != 0) {
         sdkzif::printConsoleLine("Strategy exit exception !!!code=" + std::to_string(exitInfo.code) + "[" + exitInfo.msg +
                                  "]");

@@ -1,7 +1,9 @@
 // The dispatch loop of the engine and its queue watchdog.
-#include <iostream>
+#include <string>
 
+#include "common/ENO.h"
 #include "strategy/engine/StrategyProxy.h"
+#include "util/ConsoleLine.h"
 #include "util/TC_Logger.h"
 #include "util/TC_TimeUtil.h"
 
@@ -23,9 +25,12 @@ int32_t StrategyProxy::waitForShutdown() {
                 terminate(0);
             }
         } catch (const std::exception& error) {
-            std::cout << "exception:" << error.what() << std::endl;
+            sdkzif::printConsoleLine(std::string("exception:") + error.what());
             KLOG_ERROR("exception:" << error.what());
-            terminate(0);
+            // The run fails: the strategy is told and the failure shown by the exit handler,
+            // which the exit event reaches next. An engine that the failing exit handler already
+            // terminated has nothing left to tell.
+            if (!isTerminated()) exitWithError(ENO_FAIL, error.what());
         }
     }
     KLOG_INFO("exit event loop!!!!");

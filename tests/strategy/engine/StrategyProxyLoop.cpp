@@ -106,16 +106,57 @@ TEST_F(StrategyProxyLoopTest, ATerminatedEngineLoopEndsAtOnce) {
     EXPECT_TRUE(engine->recordedEvents().empty());
 }
 
-TEST_F(StrategyProxyLoopTest, AStandardExceptionOfAHandlerIsShownAndEndsTheRun) {
+TEST_F(StrategyProxyLoopTest, AStandardExceptionOfAHandlerIsShownAndEndsTheRunAsFailed) {
     engine->recordEventsOf(QUOTE_EVENT_ID);
     engine->setOnEvent([](const ryn::EventPtr&) { throw std::runtime_error("handler broke"); });
     engine->onNetEvent(quoteAt(1));
     engine->onNetEvent(quoteAt(2));
     testing::internal::CaptureStdout();
     EXPECT_EQ(engine->waitForShutdown(), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "exception:handler broke\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "exception:handler broke\n"
+              "Strategy exit exception !!!code=1[handler broke]\n");
+    // The quote queued behind the failing one never reaches the strategy.
     EXPECT_EQ(engine->recordedEvents().size(), 1u);
+    EXPECT_EQ(engine->calls(), (std::vector<std::string>{"onStrategyExit 1", "onTerminate"}));
+    ASSERT_EQ(engine->exits().size(), 1u);
+    EXPECT_EQ(engine->exits()[0].msg, "handler broke");
     EXPECT_EQ(engine->terminateCount(), 1);
+}
+
+TEST_F(StrategyProxyLoopTest, AnErrorExitOfAnotherThreadGoesAheadOfTheQueuedEvents) {
+    engine->recordEventsOf(QUOTE_EVENT_ID);
+    engine->onNetEvent(quoteAt(1));
+    std::thread([this] { engine->exitWithError(207, "bars not saved"); }).join();
+    engine->exitStrategy(0, false);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(engine->waitForShutdown(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Strategy exit exception !!!code=207[bars not saved]\n");
+    EXPECT_TRUE(engine->recordedEvents().empty());
+    EXPECT_EQ(engine->calls(), (std::vector<std::string>{"onStrategyExit 207", "onTerminate"}));
+    EXPECT_EQ(engine->exits()[0].msg, "bars not saved");
+}
+
+// A strategy whose exit callback fails.
+class FailingExitStrategy : public RecordingStrategy {
+public:
+    void onStrategyExit(const algo::ExternalStrategyExit& exitInfo) override {
+        RecordingStrategy::onStrategyExit(exitInfo);
+        throw std::runtime_error("exit callback broke");
+    }
+};
+
+TEST_F(StrategyProxyLoopTest, AFailingExitCallbackStillEndsTheRunAndIsToldOnce) {
+    auto failing = std::make_shared<FailingExitStrategy>();
+    failing->regHandler(StrategyProxy::EXIT_EVENT_ID, &StrategyProxy::processExit);
+    failing->recordEventsOf(QUOTE_EVENT_ID);
+    failing->setOnEvent([](const ryn::EventPtr&) { throw std::runtime_error("handler broke"); });
+    failing->onNetEvent(quoteAt(1));
+    testing::internal::CaptureStdout();
+    auto loop = std::async(std::launch::async, [&] { return failing->waitForShutdown(); });
+    EXPECT_EQ(loopResultOf(loop), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "exception:handler broke\nexception:exit callback broke\n");
+    EXPECT_EQ(failing->calls(), (std::vector<std::string>{"onStrategyExit 1", "onTerminate"}));
 }
 
 TEST_F(StrategyProxyLoopTest, ANullEventEndsTheRunWithTheNullHandleError) {

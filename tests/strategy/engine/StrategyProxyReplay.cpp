@@ -1,11 +1,13 @@
 // A back-test replay through the engine into a C++ strategy against the strategy-server peer:
 // the subscriptions, the lock-step of group ends and their acknowledgements, bar-carrying quotes
-// delivered as bars in order, the result block and the exit.
+// delivered as bars in order, the result block and the exit, and the runs that end as failed.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
 
+#include "common/ErrMsg.h"
+#include "common/StrategyException.h"
 #include "peers/StrategyServerPeer.h"
 #include "records/ryn/EVSubscribe.h"
 #include "strategy/config/StaticConfigManager.h"
@@ -28,13 +30,14 @@ protected:
         prepareEngineProcess();
     }
 
-    std::shared_ptr<RecordingStrategy> connect(StrategyServerPeer& peer) {
+    template <typename Strategy = RecordingStrategy>
+    std::shared_ptr<Strategy> connect(StrategyServerPeer& peer) {
         const auto config = ryn::StaticConfigManager::getInstance();
         config->user = "trader";
         config->setInstanceId(peer.scenario().strategyId);
         config->setMatchInterval(peer.scenario().quoteSpanSeconds);
         ryn::DataManager::resetInstance();
-        auto engine = std::make_shared<RecordingStrategy>();
+        auto engine = std::make_shared<Strategy>();
         testing::internal::CaptureStdout();
         engine->initStrategyNet("trader", "127.0.0.1", peer.port());
         EXPECT_TRUE(peer.events().waitForEvent(ATTACH_EVENT_ID, WAIT));
@@ -117,15 +120,55 @@ TEST_F(StrategyProxyReplayTest, AFailedBackTestStartEndsTheStartUpWithItsCode) {
               "start backtest failed, please check strategy exists! strategyid=NOSTARTBI|ret=9999\n");
 }
 
-TEST_F(StrategyProxyReplayTest, ARefusingStartReplyEndsTheLoop) {
+TEST_F(StrategyProxyReplayTest, ARefusingStartReplyEndsTheRunAsFailedWithItsCode) {
     StrategyServerPeer peer(StrategyServerPeer::Scenario::backTest("REFUSEBI", 1, 1));
     peer.setResultCode(2005, 401);
     auto engine = connect(peer);
+    testing::internal::CaptureStdout();
     ASSERT_EQ(engine->prepareEvent(), 0);
     auto loop = std::async(std::launch::async, [&] { return engine->waitForShutdown(); });
     ASSERT_EQ(loop.wait_for(WAIT), std::future_status::ready);
+    const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(engine->isTerminated());
     EXPECT_EQ(engine->terminateCount(), 1);
+    // Told before anything the server replays after the ready event.
+    EXPECT_EQ(engine->calls(), (std::vector<std::string>{"onStrategyExit 401", "onTerminate"}));
+    const std::string message = ryn::errorCodeToMsg(401);
+    ASSERT_EQ(engine->exits().size(), 1u);
+    EXPECT_EQ(engine->exits()[0].msg, message);
+    EXPECT_NE(output.find("Strategy exit exception !!!code=401[" + message + "]\n"), std::string::npos) << output;
+}
+
+// A strategy that fails on its first bar, as the Python bridge does for a symbol without
+// reference data.
+class FailingBarStrategy : public RecordingStrategy {
+public:
+    void onProcessKBar(const algo::KBar& bar) override {
+        RecordingStrategy::onProcessKBar(bar);
+        throw ryn::StrategyException("symbol not exist: '" + bar.symbol + "'");
+    }
+};
+
+TEST_F(StrategyProxyReplayTest, AStrategyFailureOnAReplayedBarEndsTheRunAsFailed) {
+    StrategyServerPeer peer(StrategyServerPeer::Scenario::backTest("BARFAILBI", 2, 2));
+    auto engine = connect<FailingBarStrategy>(peer);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(engine->prepareEvent(), 0);
+    auto loop = std::async(std::launch::async, [&] { return engine->waitForShutdown(); });
+    ASSERT_EQ(loop.wait_for(WAIT), std::future_status::ready);
+    EXPECT_EQ(loop.get(), 0);
+    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string& symbol = peer.scenario().symbols.front();
+    const std::string failure = "symbol not exist: '" + symbol + "'";
+    // The second symbol's bar of the same group, if already queued, is not delivered.
+    EXPECT_EQ(engine->calls(), (std::vector<std::string>{
+                                   "onBeforeMarketOpen " + std::to_string(peer.scenario().days.front()),
+                                   "onProcessKBar " + symbol, "onStrategyExit 1", "onTerminate"}));
+    ASSERT_EQ(engine->exits().size(), 1u);
+    EXPECT_EQ(engine->exits()[0].msg, failure);
+    EXPECT_NE(output.find("exception:" + failure + "\nStrategy exit exception !!!code=1[" + failure + "]\n"),
+              std::string::npos)
+        << output;
 }
 
 }  // namespace
