@@ -1,6 +1,7 @@
 #include "event/RemoteEventClient.h"
 
 #include <exception>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,10 @@ namespace ryn {
 namespace {
 
 using SubscribeEvent = EventInheritImp<EVSubscribe, Event, RemoteEventClient::SUBSCRIBE_EVENT_ID>;
+
+// The queue drop count of a key whose subscription has not been queued yet: no count a
+// connection reaches.
+constexpr uint64_t NEVER_QUEUED = std::numeric_limits<uint64_t>::max();
 
 std::string eventIdName(int32_t eventId) { return EventFactory::getInstance()->idToName(eventId); }
 
@@ -80,7 +85,9 @@ void RemoteEventClient::init(const std::string& name, const std::string& attachU
     attach(attachUserId);
 }
 
-void RemoteEventClient::sendRemoteEvent(const sdkzif::TC_AutoPtr<Event>& event) {
+void RemoteEventClient::sendRemoteEvent(const sdkzif::TC_AutoPtr<Event>& event) { queueEvent(event); }
+
+uint64_t RemoteEventClient::queueEvent(const sdkzif::TC_AutoPtr<Event>& event) {
     event->setSendTime(sdkzif::TC_TimeUtil::nowMs());
     const std::string frame = RemoteAsyncEventBuilder::makeBufferFromRemoteEvent(event);
     const int32_t eventId = event->getEventId();
@@ -88,20 +95,21 @@ void RemoteEventClient::sendRemoteEvent(const sdkzif::TC_AutoPtr<Event>& event) 
     if (eventId != ENGINE_HEART_BEAT_EVENT_ID && eventId != HEART_BEAT_EVENT_ID) {
         KLOG_DEBUG(_name << "|client to server|ep=" << _endpoint << "|event=" << event->toString());
     }
-    currentSocket()->send(frame);
+    const uint64_t queuedUnder = currentSocket()->send(frame);
     _sentCount.fetch_add(1);
+    return queuedUnder;
 }
 
 void RemoteEventClient::subscribe(int32_t eventId, const std::string& tag, const std::string& resName) {
-    {
-        std::lock_guard<std::recursive_mutex> lock(_connectLock);
-        _subscriptionKeys.insert(subscriptionKey(eventId, tag, resName));
-    }
+    std::lock_guard<std::recursive_mutex> lock(_connectLock);
+    // Stored before the send, which raises on a stopped client: the keys outlive a stop.
+    uint64_t& queuedUnder =
+        _subscriptionKeys.emplace(subscriptionKey(eventId, tag, resName), NEVER_QUEUED).first->second;
     const sdkzif::TC_AutoPtr<Event> event = makeSubscribeEvent(eventId, tag, resName, true);
     KLOG_DEBUG(_name << "|subscribe, EventName:" << eventIdName(SUBSCRIBE_EVENT_ID)
                      << "|subscribeName:" << eventIdName(eventId) << "|sub tag:" << tag
                      << "|hasConnected:" << isConnectedNoThrow());
-    sendRemoteEvent(event);
+    queuedUnder = queueEvent(event);
 }
 
 void RemoteEventClient::unsubscribe(int32_t eventId, const std::string& tag, const std::string& resName) {
@@ -217,9 +225,7 @@ void RemoteEventClient::onConnected() {
         _sentCount.exchange(0);
         _receivedCount.exchange(0);
         KLOG_INFO("onConnected!_remoteEP=" << _endpoint << "|subscribe size=" << _subscriptionKeys.size());
-        // A copy: re-subscribing may store a key spelt differently (a name installed since).
-        const std::set<std::string> keys = _subscriptionKeys;
-        for (const std::string& key : keys) resubscribe(key);
+        resubscribeForNewConnection();
         reattach();
     }
     // Outside the connect lock: an owner's callback may take a lock of its own that the owner
@@ -298,6 +304,20 @@ sdkzif::TC_AutoPtr<Event> RemoteEventClient::makeSubscribeEvent(int32_t eventId,
 
 std::string RemoteEventClient::subscriptionKey(int32_t eventId, const std::string& tag, const std::string& resName) {
     return eventIdName(eventId) + "@" + tag + "@" + resName;
+}
+
+void RemoteEventClient::resubscribeForNewConnection() {
+    const sdkzif::TC_SocketAsyncPtr socket = currentSocket();
+    if (!socket) return;  // stopped meanwhile
+    // Runs on the I/O thread, the only one that empties the queue: the count holds throughout.
+    const uint64_t dropCount = socket->getQueueDropCount();
+    // A copy: re-subscribing may store a key spelt differently (a name installed since).
+    const std::map<std::string, uint64_t> keys = _subscriptionKeys;
+    for (const auto& [key, queuedUnder] : keys) {
+        // Queued since the last drop: the subscription goes out on this connection already.
+        if (queuedUnder == dropCount) continue;
+        resubscribe(key);
+    }
 }
 
 void RemoteEventClient::resubscribe(const std::string& key) {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -68,7 +69,9 @@ public:
     void sendRemoteEvent(const sdkzif::TC_AutoPtr<Event>& event);
 
     // Tells the server at once, and keeps the key "name@tag@resName" (subscribe) or drops it
-    // (unsubscribe) for the re-subscription after a reconnect.
+    // (unsubscribe) for the re-subscription after a reconnect. A subscription queued while the
+    // connection is being set up goes out on that connection, whose re-subscription then leaves
+    // the key out: the server hears each key once per connection.
     void subscribe(int32_t eventId, const std::string& tag, const std::string& resName);
     void unsubscribe(int32_t eventId, const std::string& tag, const std::string& resName);
 
@@ -131,9 +134,14 @@ private:
     // callback or the heartbeat thread still uses the connection. Null before init and after stop.
     sdkzif::TC_AutoPtr<sdkzif::TC_SocketAsync> currentSocket() const;
     bool isConnectedNoThrow() const;
+    // sendRemoteEvent's work; returns the connection's queue drop count the frame was queued
+    // under.
+    uint64_t queueEvent(const sdkzif::TC_AutoPtr<Event>& event);
     sdkzif::TC_AutoPtr<Event> makeSubscribeEvent(int32_t eventId, const std::string& tag, const std::string& resName,
                                                  bool subscribe) const;
     static std::string subscriptionKey(int32_t eventId, const std::string& tag, const std::string& resName);
+    // Sends every stored key that is not already on its way on the connection just made.
+    void resubscribeForNewConnection();
     // Sends a stored key again; a key that does not split into three fields is skipped.
     void resubscribe(const std::string& key);
     // The unsubscribe that ends a synchronous request; on a client stopped meanwhile the key is
@@ -147,8 +155,9 @@ private:
     mutable std::mutex _socketMutex;
     sdkzif::TC_AutoPtr<sdkzif::TC_SocketAsync> _socket;  // guarded by _socketMutex
 
-    // Held by onConnected for the whole re-subscription, and by subscribe and unsubscribe while
-    // they change the keys.
+    // Held by onConnected for the whole re-subscription, by subscribe while it stores and sends
+    // its key (so that the re-subscription sees either both or neither), and by unsubscribe
+    // while it drops its key.
     std::recursive_mutex _connectLock;
     std::recursive_mutex _attachLock;
     std::set<std::string> _attachIds;  // guarded by _attachLock
@@ -173,7 +182,10 @@ private:
     std::unique_ptr<HeartbeatThread> _heartBeatThread;
     bool _heartBeat = false;
 
-    std::set<std::string> _subscriptionKeys;  // guarded by _connectLock
+    // Each key with the connection's queue drop count its last subscription was queued under:
+    // a key queued under the count that a new connection finds is already on its way on that
+    // connection. Guarded by _connectLock.
+    std::map<std::string, uint64_t> _subscriptionKeys;
 
     Peer2PeerMap _waiters;
     std::atomic<bool> _closeFlag{true};

@@ -151,6 +151,65 @@ TEST_F(RemoteEventClientTest, AfterAReconnectSubscriptionsInKeyOrderThenAttaches
     EXPECT_EQ(" client on failed!127.0.0.1:" + std::to_string(_peer.port()), failures().front().second);
 }
 
+// A subscription made while the connection comes up lands before or after the connection's
+// re-subscription of every key; either way the server hears each key once on that connection
+// (a server that counts subscriptions would otherwise push everything twice). Each round is a
+// new client, so the subscriptions fall at different moments of its connect.
+TEST_F(RemoteEventClientTest, SubscriptionsMadeWhileTheConnectionComesUpReachTheServerOnce) {
+    const std::vector<std::string> subscribed{
+        "subscribe EN_KBAR_SET_RSP tag=b res= on",
+        "subscribe EN_KBAR_UPDATE tag=a res= on",
+        "subscribe EN_QUOTE_RSP tag=c res=r on",
+    };
+    constexpr int32_t rounds = 30;
+    for (int32_t round = 1; round <= rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ClientPtr client = startClient("BarClient", false);
+        client->subscribe(KBAR_UPDATE_ID, "a", "");
+        std::this_thread::yield();
+        client->subscribe(KBAR_SET_RSP_ID, "b", "");
+        std::this_thread::sleep_for(std::chrono::microseconds(100 * round));
+        client->subscribe(QUOTE_RSP_ID, "c", "r");
+        // The connected state comes after the re-subscription: the marker goes out behind it.
+        ASSERT_TRUE(waitForStates(static_cast<std::size_t>(round)));
+        const LoopbackPeer::ClientId connection = acceptedClient(round);
+        client->sendRemoteEvent(ryn::createEvent(MARKER_EVENT_ID));
+        ASSERT_TRUE(waitFor([&] {
+            return std::any_of(_peerFrames.begin(), _peerFrames.end(), [&](const PeerFrame& frame) {
+                return frame.client == connection && frame.text == MARKER_TEXT;
+            });
+        }));
+        std::vector<std::string> subscriptions;
+        for (const std::string& text : framesOf(connection)) {
+            if (text.rfind("subscribe", 0) == 0) subscriptions.push_back(text);
+        }
+        std::sort(subscriptions.begin(), subscriptions.end());
+        ASSERT_EQ(subscribed, subscriptions);
+        client->stop();
+    }
+}
+
+// A subscription queued while the server refuses connections is dropped with a failed connect,
+// or goes out on the connect that succeeds: either way it reaches the server once.
+TEST_F(RemoteEventClientTest, ASubscriptionQueuedWhileConnectsFailReachesTheServerOnce) {
+    _peer.refuseConnections();
+    settlePeer();
+    ClientPtr client = startClient("DataProxy", false);
+    ASSERT_TRUE(waitFor([&] { return !_failures.empty(); }));
+    const std::size_t failuresBefore = failures().size();
+    client->subscribe(KBAR_UPDATE_ID, "", "");
+    // A connect after it fails too (the core retries every 100 ms), dropping what was queued.
+    ASSERT_TRUE(waitFor([&] { return _failures.size() > failuresBefore; }));
+    _peer.acceptConnections();
+    settlePeer();
+    ASSERT_TRUE(waitFor([&] { return std::find(_states.begin(), _states.end(), true) != _states.end(); }));
+    const LoopbackPeer::ClientId connection = acceptedClient(1);
+    client->sendRemoteEvent(ryn::createEvent(MARKER_EVENT_ID));
+    ASSERT_TRUE(waitFor([&] { return !_peerFrames.empty() && _peerFrames.back().text == MARKER_TEXT; }));
+    const std::vector<std::string> frames = framesOf(connection);
+    EXPECT_EQ(1, std::count(frames.begin(), frames.end(), "subscribe EN_KBAR_UPDATE tag= res= on"));
+}
+
 TEST_F(RemoteEventClientTest, HeartbeatsComeOneIntervalAfterTheStartAndApart) {
     EXPECT_EQ(10000, RemoteEventClient().getHeartBeatIntervalMs());
     constexpr auto interval = 300ms;

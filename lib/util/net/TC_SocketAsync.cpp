@@ -42,12 +42,14 @@ void TC_SocketAsync::reconnect() {
     _core->postOperation(TC_SocketAsyncCore::OP_RECONNECT, static_cast<uint32_t>(_id));
 }
 
-void TC_SocketAsync::send(const std::string& data, bool atFront) {
+uint64_t TC_SocketAsync::send(const std::string& data, bool atFront) {
     if (data.empty()) {
-        return;
+        return getQueueDropCount();
     }
+    uint64_t queuedUnder = 0;
     {
         std::lock_guard<std::mutex> lock(_sendQueueMutex);
+        queuedUnder = _queueDropCount;
         if (atFront) {
             _sendQueue.push_front(SendItem{data, 0});
         } else {
@@ -56,7 +58,7 @@ void TC_SocketAsync::send(const std::string& data, bool atFront) {
     }
     if (isConnected()) {
         _core->postOperation(TC_SocketAsyncCore::OP_SEND, static_cast<uint32_t>(_id));
-        return;
+        return queuedUnder;
     }
     // Not connected: ask for a connect at most once per reconnect interval; the data waits in
     // the queue and goes out once the connect completes.
@@ -66,6 +68,12 @@ void TC_SocketAsync::send(const std::string& data, bool atFront) {
         _lastConnectRequestMs.store(now);
         _core->postOperation(TC_SocketAsyncCore::OP_CONNECT, static_cast<uint32_t>(_id));
     }
+    return queuedUnder;
+}
+
+uint64_t TC_SocketAsync::getQueueDropCount() {
+    std::lock_guard<std::mutex> lock(_sendQueueMutex);
+    return _queueDropCount;
 }
 
 std::string TC_SocketAsync::getHost() {
@@ -324,6 +332,7 @@ std::size_t TC_SocketAsync::clearSendQueue() {
     {
         std::lock_guard<std::mutex> lock(_sendQueueMutex);
         dropped.swap(_sendQueue);
+        ++_queueDropCount;
     }
     return dropped.size();
 }

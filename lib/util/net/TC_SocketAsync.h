@@ -80,8 +80,15 @@ public:
     void reconnect();
     // Queues the bytes and asks the I/O thread to send them, or to connect when not connected.
     // `atFront` puts them ahead of everything still queued; items the I/O thread has already
-    // taken into a gathered write go out first.
-    void send(const std::string& data, bool atFront = false);
+    // taken into a gathered write go out first. Returns the queue drop count the bytes were
+    // queued under (see getQueueDropCount).
+    uint64_t send(const std::string& data, bool atFront = false);
+    // How many times the send queue has been emptied without sending (every close, a failed
+    // socket set-up, an overfull queue). Bytes queued under the current count go out on the
+    // current connection, or on the next one when not connected: whatever could keep them from
+    // the peer empties the queue and advances the count first. An owner's onConnected can thus
+    // tell what is already on its way on the connection that has just come up.
+    uint64_t getQueueDropCount();
     std::string getHost();
     int32_t getPort();
     bool isConnected() const { return _state.load() == STATE_CONNECTED; }
@@ -106,7 +113,8 @@ public:
     // Moves items from the front of the send queue to the items being written, up to the
     // gathering bounds; false when there is nothing to write.
     bool popSendItem();
-    // Empties the send queue; returns how many items were dropped.
+    // Empties the send queue and advances the queue drop count; returns how many items were
+    // dropped.
     std::size_t clearSendQueue();
     // The system's text of the calling thread's last socket error when there is one, else `text`.
     static std::string getFailureText(const std::string& text);
@@ -145,6 +153,7 @@ private:
     TC_SocketAsyncCore* _core;
     std::mutex _sendQueueMutex;
     std::deque<SendItem> _sendQueue;
+    uint64_t _queueDropCount = 0;  // guarded by _sendQueueMutex
     TC_NetWorkBuffer _receiveBuffer;
     // Items taken off the send queue and being written, oldest first; only the front one may be
     // partly sent. Gathering them into one send call keeps the bytes on the wire in queue order

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -305,6 +306,25 @@ TEST_F(TC_SocketAsyncTest, ReconnectClosesWithCallbacksAndConnectsAgain) {
     ASSERT_TRUE(_callback->waitForConnected(2, WAIT));
     EXPECT_EQ((std::vector<std::string>{"connected", "close", "connected"}), _callback->calls());
     EXPECT_TRUE(_peer.waitForAccepted(2, WAIT));
+}
+
+// What was queued under the count that a new connection finds goes out on it; a close empties
+// the queue and advances the count.
+TEST_F(TC_SocketAsyncTest, TheQueueDropCountTellsWhatANewConnectionCarriesAlready) {
+    TC_SocketAsyncPtr connection = connectionTo(_peer.port(), _callback);
+    std::atomic<uint64_t> countAtConnect{0};
+    _callback->setOnConnected([&] { countAtConnect.store(connection->getQueueDropCount()); });
+    const uint64_t first = connection->send(LoopbackPeer::frame("first"));  // asks for the connect
+    ASSERT_TRUE(_callback->waitForConnected(1, WAIT));
+    EXPECT_EQ(first, countAtConnect.load());
+    ASSERT_TRUE(_peer.waitForFrames(1, WAIT));
+
+    connection->reconnect();
+    ASSERT_TRUE(_callback->waitForConnected(2, WAIT));
+    EXPECT_GT(countAtConnect.load(), first);
+    EXPECT_EQ(countAtConnect.load(), connection->send(LoopbackPeer::frame("second")));
+    ASSERT_TRUE(_peer.waitForFrames(2, WAIT));
+    EXPECT_EQ((std::vector<std::string>{"first", "second"}), _peer.receivedFrames());
 }
 
 TEST_F(TC_SocketAsyncTest, RemovedConnectionIsClosedAndNeverHeardOfAgain) {
