@@ -239,7 +239,8 @@ void RemoteEventClient::onSucc(const std::string& packet) {
     try {
         const sdkzif::TC_AutoPtr<Event> event =
             RemoteAsyncEventBuilder::makeRemoteEventFromBuffer(packet.data(), packet.size());
-        // An undecodable packet raises the null-handle error here and is dropped.
+        // An undecodable packet is dropped; the decoder has logged why.
+        if (!event) return;
         if (event->isReqOrRsp()) notifyPeer2Peer(event);
         if (_eventCallback) _eventCallback(event);
         _receivedCount.fetch_add(1);

@@ -13,6 +13,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -263,12 +264,23 @@ TEST_F(RemoteEventClientTest, ReceivedEventsReachTheCallbackAndUndecodablePacket
     sdkzif::TteWriter unknownId;
     unknownId.write(int32_t{999999}, 0);
     const std::vector<char> unknownIdBody = unknownId.toBytes();
+    testing::internal::CaptureStdout();
     _peer.sendFrame(connection, eventBody(makeResponse(LOGIN_RSP_ID, "one")));
     _peer.sendFrame(connection, std::string("\x7f\x01\x02", 3));  // not an event body
     _peer.sendFrame(connection, std::string(unknownIdBody.begin(), unknownIdBody.end()));  // no such event
     _peer.sendFrame(connection, eventBody(makeResponse(LOGIN_RSP_ID, "two")));
-    ASSERT_TRUE(waitFor([&] { return _events.size() >= 2; }));
+    const bool delivered = waitFor([&] { return _events.size() >= 2; });
     std::this_thread::sleep_for(100ms);
+    const std::string logged = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(delivered);
+    // Each undecodable packet is told of once, by the decoder.
+    std::size_t decoderLines = 0;
+    std::istringstream lines(logged);
+    for (std::string line; std::getline(lines, line);) {
+        decoderLines += line.find("makeRemoteEventFromBuffer") != std::string::npos;
+        EXPECT_EQ(std::string::npos, line.find("RemoteEventClient::onSucc")) << line;
+    }
+    EXPECT_EQ(2u, decoderLines) << logged;
     ASSERT_EQ(2u, events().size());
     EXPECT_EQ("one", events()[0]->getReqId());
     EXPECT_EQ("two", events()[1]->getReqId());
