@@ -141,11 +141,12 @@ void RemoteEventClient::reattach() {
 
 bool RemoteEventClient::isConnected() { return currentSocket()->isConnected(); }
 
-void RemoteEventClient::forceReconnect() {
+bool RemoteEventClient::forceReconnect() {
     const sdkzif::TC_SocketAsyncPtr socket = currentSocket();
-    if (!socket || !socket->isConnected()) return;
+    if (!socket || !socket->isConnected()) return false;
     KLOG_ERROR(_name << "|connected but need reconnect! ");
     socket->reconnect();
+    return true;
 }
 
 void RemoteEventClient::stop() {

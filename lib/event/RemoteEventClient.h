@@ -83,7 +83,9 @@ public:
     // Connected now. Raises the null-handle error before init and after stop.
     bool isConnected();
     // When connected: closes the connection and connects again (with the re-subscriptions).
-    void forceReconnect();
+    // Whether it asked for that: only then does a close follow (the close's callback may come
+    // before the call returns).
+    bool forceReconnect();
     // Once only: the connection leaves the I/O core, the heartbeat thread ends, and every later
     // callback is ignored. Subscription keys, attach ids and callbacks stay.
     //

@@ -113,8 +113,9 @@ void DataProxy::onConnected() {}
 
 void DataProxy::onClose() {
     KLOG_ERROR("onClose! ");
-    if (!StaticConfigManager::getInstance()->backTest) return;
-    if (_ownReconnect.exchange(false)) return;  // a reconnect the field preparation forced
+    // Taken back at every close, so that none outlives the close it was set for.
+    const bool ownReconnect = _ownReconnect.exchange(false);  // a reconnect the field preparation forced
+    if (!StaticConfigManager::getInstance()->backTest || ownReconnect) return;
     const std::shared_ptr<StrategyEngineLink> link = _owner.getStrategyProxy();
     if (!link) {
         KLOG_ERROR("strategy is already expired");

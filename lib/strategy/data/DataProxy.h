@@ -322,7 +322,8 @@ private:
     // Wakes the preparation's pauses at stop.
     std::mutex _stopMutex;
     std::condition_variable _stopCondition;
-    // Set before the preparation forces a reconnect: the close it causes is no lost connection.
+    // Set when the preparation forces a reconnect that a close follows (forceOwnReconnect), so
+    // that this close does not end a back-test; every close takes it back.
     std::atomic<bool> _ownReconnect{false};
 };
 

@@ -17,6 +17,7 @@
 #include "strategy/data/DataProxy.h"
 #include "strategy/data/FactorManager.h"
 #include "strategy/data/FetchTimeoutWarnings.h"
+#include "strategy/data/OwnReconnect.h"
 #include "util/TC_Logger.h"
 #include "util/TC_TimeUtil.h"
 #include "util/TC_Util.h"
@@ -186,13 +187,8 @@ int DataProxy::fetchFieldUntilSettled(int32_t tradeDate, const std::string& fiel
 bool DataProxy::warnAfterFieldTimeout(const std::string& message, int32_t timeouts) {
     FetchTimeoutActions actions;
     actions.engine = [this] { return _owner.getStrategyProxy(); };
-    actions.forceReconnect = [this] {
-        const std::shared_ptr<RemoteEventClient> client = currentClient();
-        if (!client) return;
-        // This close is ours: it must not end a back-test (onClose).
-        _ownReconnect.store(true);
-        client->forceReconnect();
-    };
+    // The close it causes is ours: it must not end a back-test (onClose).
+    actions.forceReconnect = [this] { forceOwnReconnect(currentClient(), _ownReconnect); };
     actions.pauseUnlessStopped = [this](int64_t milliseconds) { pauseUnlessStopped(milliseconds); };
     actions.clientName = "dataproxy";
     return warnAfterFetchTimeout(actions, message, timeouts);

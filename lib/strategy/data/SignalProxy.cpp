@@ -72,8 +72,10 @@ bool SignalProxy::initBarNet(const std::string& userId, const std::string& host,
 
 void SignalProxy::onClose() {
     KLOG_ERROR("onClose! ");
+    // Taken back at every close, so that none outlives the close it was set for.
+    const bool ownReconnect = _ownReconnect.exchange(false);  // a reconnect the preparation forced
     if (!isBackTest()) return;  // the client reconnects by itself
-    if (_ownReconnect.exchange(false)) return;  // a reconnect the preparation forced
+    if (ownReconnect) return;
     const std::shared_ptr<StrategyEngineLink> engine = _owner.getStrategyProxy();
     if (!engine) return;
     const std::shared_ptr<RemoteEventClient> client = getClient();

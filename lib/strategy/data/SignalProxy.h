@@ -253,7 +253,8 @@ private:
     // The spans whose first preparation pass ran to its end (preparing thread only); they go
     // with this object, so a new data manager prepares again.
     std::set<int64_t> _firstInBarSpans;
-    // Set before a reconnect the preparation forces, so that its close does not end a back-test.
+    // Set when the preparation forces a reconnect that a close follows (forceOwnReconnect), so
+    // that this close does not end a back-test; every close takes it back.
     std::atomic<bool> _ownReconnect{false};
     // Guards the timed-notice registration and the notice state; recursive because the
     // re-registration holds it while it registers again.

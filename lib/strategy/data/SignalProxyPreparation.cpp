@@ -13,6 +13,7 @@
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/ConsoleProgress.h"
 #include "strategy/data/FetchTimeoutWarnings.h"
+#include "strategy/data/OwnReconnect.h"
 #include "strategy/data/SignalProxy.h"
 #include "strategy/store/KBarKey.h"
 #include "util/TC_Logger.h"
@@ -236,13 +237,8 @@ int SignalProxy::fetchUntilSettled(int32_t tradeDate, const std::vector<std::str
 bool SignalProxy::warnAfterTimeout(const std::string& message, int32_t timeouts) {
     FetchTimeoutActions actions;
     actions.engine = [this] { return _owner.getStrategyProxy(); };
-    actions.forceReconnect = [this] {
-        const std::shared_ptr<RemoteEventClient> client = getClient();
-        if (!client) return;
-        // This close is ours: it must not end a back-test (onClose).
-        _ownReconnect.store(true);
-        client->forceReconnect();
-    };
+    // The close it causes is ours: it must not end a back-test (onClose).
+    actions.forceReconnect = [this] { forceOwnReconnect(getClient(), _ownReconnect); };
     actions.pauseUnlessStopped = [this](int64_t milliseconds) { pauseUnlessStopped(milliseconds); };
     actions.clientName = "barproxy";
     return warnAfterFetchTimeout(actions, message, timeouts);
