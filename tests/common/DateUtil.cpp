@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ChinaTimeZone.h"
 #include "util/TC_TimeUtil.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// The message table before its fill, in a binary of its own so that no other test has filled it.
+// The message table before its fill (the fill lasts for the rest of the process).
 #include "common/ErrMsg.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +6,21 @@
 namespace
 {
 
-TEST(ErrMsgUnfilledTest, LookupsFallBackUntilTheFillAndTheFillKeepsEarlierRegistrations)
+// CTest runs each case in a process of its own; with every case of the binary in one process,
+// an earlier test may have filled the table, and there is no "before" left to look at.
+class ErrMsgUnfilledTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (ryn::getErrMsg(0, ryn::ERR_MSG_LANG_ENGLISH) != "undef eno!msg=ENO_SUCC eno=0")
+        {
+            GTEST_SKIP() << "the message table is filled in this process already";
+        }
+    }
+};
+
+TEST_F(ErrMsgUnfilledTest, LookupsFallBackUntilTheFillAndTheFillKeepsEarlierRegistrations)
 {
     EXPECT_EQ(ryn::getErrMsg(0, ryn::ERR_MSG_LANG_ENGLISH), "undef eno!msg=ENO_SUCC eno=0");
     EXPECT_EQ(ryn::getErrMsg(0, ryn::ERR_MSG_LANG_CHINESE), "undef eno!msg=ENO_SUCC eno=0");

@@ -8,9 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "support/ChinaTimeZone.h"
+
 namespace {
 
-// 2024-01-02 09:30:15 in UTC+8 (the tests run with TZ=CST-8).
+// 2024-01-02 09:30:15 in UTC+8, the zone of this process (ChinaTimeZone.h).
 constexpr int64_t kSeconds = 1704159015;
 
 sdkzif::TC_TimeOfDay at(int64_t seconds, int32_t microseconds) {

@@ -215,11 +215,13 @@ TEST_F(RemoteEventClientTest, HeartbeatsComeOneIntervalAfterTheStartAndApart) {
     EXPECT_EQ(10000, RemoteEventClient().getHeartBeatIntervalMs());
     constexpr auto interval = 300ms;
     std::mutex timesMutex;
-    std::vector<std::chrono::steady_clock::time_point> beatTimes;
+    std::vector<std::chrono::steady_clock::time_point> arrivals;
+    std::vector<int64_t> sendTimesMs;  // stamped by the client right before each heartbeat goes out
     setResponder([&](LoopbackPeer::ClientId, const ryn::EventPtr& event) {
         if (event && event->getEventId() == RemoteEventClient::HEART_BEAT_EVENT_ID) {
             std::lock_guard<std::mutex> lock(timesMutex);
-            beatTimes.push_back(std::chrono::steady_clock::now());
+            arrivals.push_back(std::chrono::steady_clock::now());
+            sendTimesMs.push_back(event->getEventInfo().sendTime);
         }
     });
     const auto start = std::chrono::steady_clock::now();
@@ -227,16 +229,19 @@ TEST_F(RemoteEventClientTest, HeartbeatsComeOneIntervalAfterTheStartAndApart) {
     const LoopbackPeer::ClientId connection = acceptedClient(1);
     ASSERT_TRUE(waitForHeartbeats(connection, 2));
     {
-        // The responder notes a time after the frame is recorded.
+        // The responder notes the times after the frame is recorded.
         std::unique_lock<std::mutex> lock(timesMutex);
-        while (beatTimes.size() < 2) {
+        while (arrivals.size() < 2) {
             lock.unlock();
             std::this_thread::sleep_for(1ms);
             lock.lock();
         }
-        EXPECT_GE(beatTimes[0] - start, interval);
-        // Arrival jitter may shorten the gap between two arrivals a little.
-        EXPECT_GE(beatTimes[1] - beatTimes[0], interval - 50ms);
+        // Load only delays a heartbeat: none arrives before its interval has passed, and each
+        // wait starts after the previous heartbeat went out. The stamps are taken after the
+        // waits, so the delivery's jitter does not shorten their distance; the millisecond
+        // stamps of the wall clock may round it down by one.
+        EXPECT_GE(arrivals[0] - start, interval);
+        EXPECT_GE(sendTimesMs[1] - sendTimesMs[0], interval.count() - 1);
     }
     // Each heartbeat counts what was sent since the connect: the attaches counted after the
     // connect reset the counts (one or two, depending on how init and the connect interleave),

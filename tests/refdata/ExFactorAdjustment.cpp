@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/CalendarFixture.h"
+#include "support/ChinaTimeZone.h"
 
 namespace {
 

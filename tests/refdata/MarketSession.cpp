@@ -10,6 +10,7 @@
 #include "common/StrategyException.h"
 #include "refdata/MarketSessionManager.h"
 #include "support/CalendarFixture.h"
+#include "support/ChinaTimeZone.h"
 
 namespace {
 

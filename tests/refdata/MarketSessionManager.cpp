@@ -9,6 +9,7 @@
 
 #include "common/StrategyException.h"
 #include "support/CalendarFixture.h"
+#include "support/ChinaTimeZone.h"
 
 namespace {
 

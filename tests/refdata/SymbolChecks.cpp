@@ -8,6 +8,7 @@
 #include "refdata/ExFactorUtil.h"
 #include "refdata/RefDataManager.h"
 #include "support/CalendarFixture.h"
+#include "support/ChinaTimeZone.h"
 
 namespace {
 

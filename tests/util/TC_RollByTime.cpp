@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 
+#include "support/ChinaTimeZone.h"
 #include "support/ScratchDirectory.h"
 #include "util/TC_DefaultWriteT.h"
 #include "util/TC_FileUtil.h"

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <string>
 
+#include "support/ChinaTimeZone.h"
+
 namespace {
 
 using sdkzif::TC_TimeOfDay;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ChinaTimeZone.h"
 #include "support/EmbeddedPython.h"
 #include "wrapper_python/PyDictForms.h"
 

@@ -1,6 +1,7 @@
 // The __repr__ texts of the value records, held to exact texts.
 #include <gtest/gtest.h>
 
+#include "support/ChinaTimeZone.h"
 #include "wrapper_python/RecordTexts.h"
 
 namespace {

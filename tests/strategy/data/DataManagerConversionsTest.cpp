@@ -6,6 +6,7 @@
 
 #include "records/algo/StrategyDataSetRsp.h"
 #include "strategy/data/DataManager.h"
+#include "support/ChinaTimeZone.h"
 
 namespace {
 

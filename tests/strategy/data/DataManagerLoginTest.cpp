@@ -178,16 +178,38 @@ TEST(DataManagerLogin, LogLevelByName) {
     logger.setLogLevel("DEBUG");
 }
 
-// Last of the binary: it switches the process's logging to files.
+// Puts the process's logging back as the other tests of the process expect it after the log
+// set-up has switched it to files: lines written at once to standard output, with the head they
+// had.
+class LoggingToStandardOutputAfterwards {
+public:
+    LoggingToStandardOutputAfterwards()
+        : _hadLevelInHead(sdkzif::globalLogger().hasFlag(sdkzif::TC_DefaultLogger::HAS_LEVEL)) {}
+    ~LoggingToStandardOutputAfterwards() {
+        ryn::GlobalEnv::getInstance()->stopLog();
+        sdkzif::TC_DefaultLogger& logger = sdkzif::globalLogger();
+        logger.getRoll()->detachThreadGroup();
+        logger.getRoll()->init("", "");  // no file: standard output
+        logger.modFlag(sdkzif::TC_DefaultLogger::HAS_LEVEL, _hadLevelInHead);
+    }
+
+private:
+    const bool _hadLevelInHead;
+};
+
+// It switches the process's logging to files, and back afterwards: the set-up itself runs once
+// per process.
 TEST(DataManagerLogin, LogSetUpRunsOncePerProcess) {
     kolvex3test::ScratchDirectory directory("datamanager-log");
     char previous[4096];
     ASSERT_NE(::getcwd(previous, sizeof(previous)), nullptr);
     ASSERT_EQ(::chdir(directory.path().c_str()), 0);
-    EXPECT_TRUE(DataManager::initLog());
-    EXPECT_FALSE(DataManager::initLog());
+    {
+        LoggingToStandardOutputAfterwards restore;
+        EXPECT_TRUE(DataManager::initLog());
+        EXPECT_FALSE(DataManager::initLog());
+    }
     EXPECT_TRUE(sdkzif::TC_FileUtil::exists(directory.path() + "/log", sdkzif::TC_FileUtil::kDirectoryMask));
-    ryn::GlobalEnv::getInstance()->stopLog();
     ASSERT_EQ(::chdir(previous), 0);
 }
 

@@ -1,8 +1,10 @@
 // The log texts of algorithmic orders, their parameters and their volume slots, written out by
-// hand (times in UTC+8, as CTest runs the tests).
+// hand (times in UTC+8, the zone of this process: ChinaTimeZone.h).
 #include "strategy/engine/AlgoTexts.h"
 
 #include <gtest/gtest.h>
+
+#include "support/ChinaTimeZone.h"
 
 namespace kolvex3test {
 namespace {

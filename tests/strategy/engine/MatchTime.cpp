@@ -5,6 +5,7 @@
 
 #include "common/DateUtil.h"
 #include "strategy/engine/StrategyProxy.h"
+#include "support/ChinaTimeZone.h"
 
 namespace kolvex3test {
 namespace {
@@ -37,7 +38,15 @@ TEST(MatchTime, RangesHoldTheirBoundMinutes) {
     }
 }
 
-TEST(MatchTime, TheEngineReadsTheConfiguredRanges) {
+// The ranges stay in the process's configuration, where they would leave out times that later
+// tests of the same process replay: the test ends with a fresh configuration, as a new process
+// has.
+class MatchTimeConfiguration : public ::testing::Test {
+protected:
+    void TearDown() override { ryn::StaticConfigManager::resetInstance(); }
+};
+
+TEST_F(MatchTimeConfiguration, TheEngineReadsTheConfiguredRanges) {
     const auto config = ryn::StaticConfigManager::getInstance();
     config->setInstanceId("MATCHTIMEBI");
     EXPECT_TRUE(ryn::StrategyProxy::isMatchTime(localTime("030000")));

@@ -18,6 +18,7 @@
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
 #include "strategy/store/KBarSqliteProxy.h"
+#include "support/ChinaTimeZone.h"
 #include "support/EngineTestProcess.h"
 #include "support/KBarBlobs.h"
 #include "support/RecordingStrategy.h"

@@ -11,6 +11,7 @@
 #include "peers/FixtureData.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
+#include "support/ChinaTimeZone.h"
 #include "support/EngineTestProcess.h"
 #include "support/RecordingStrategy.h"
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ChinaTimeZone.h"
+
 namespace {
 
 using ryn::CSVFormat;

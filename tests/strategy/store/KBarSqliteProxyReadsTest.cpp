@@ -13,6 +13,7 @@
 
 #include "common/ENO.h"
 #include "support/CalendarFixture.h"
+#include "support/ChinaTimeZone.h"
 #include "support/CorruptDatabase.h"
 #include "support/KBarBlobs.h"
 #include "support/ScratchDirectory.h"

@@ -12,6 +12,7 @@
 #include "codec/TteReader.h"
 #include "common/ENO.h"
 #include "records/algo/Quote.h"
+#include "support/ChinaTimeZone.h"
 #include "support/KBarBlobs.h"
 #include "support/ScratchDirectory.h"
 #include "util/TC_FileUtil.h"

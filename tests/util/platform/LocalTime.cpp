@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "support/ChinaTimeZone.h"
+
 namespace {
 
 using namespace sdkzif::platform;
