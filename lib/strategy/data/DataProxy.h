@@ -91,6 +91,8 @@ public:
     int rebuildDataBase(bool first);
     // Empties the K-bar cache when a known bar data version changed: 0 or 13.
     int rebuildBarData(const std::string& lastVersion, const std::string& currentVersion);
+    // Empties the K-bar cache, logging the reason first: 0 or 13.
+    int emptyBarCache(const std::string& reason);
     // Replaces the set members (code -> its dated changes).
     void setConstIndexInfo(const algo::DataConstIndexInfo& sets);
 

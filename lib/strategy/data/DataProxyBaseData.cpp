@@ -59,9 +59,11 @@ int DataProxy::rebuildDataBase(bool first) {
     KLOG_INFO("in rebuild data base!isFirst=" << first);
 
     // The local copy. One that cannot be read counts as absent, so that this rebuild replaces it
-    // instead of every rebuild failing on it.
+    // instead of every rebuild failing on it. Its versions are lost with it: the stores written
+    // under them (bars, daily fields) are treated as written under other versions than the new.
     algo::DataBaseRspBin local;
     algo::DataBase localBase;
+    bool localUnreadable = false;
     const int loaded = storeLocked([&] { return _dataHelper.loadBaseDataLocal(local); });
     if (loaded != 0) {
         KLOG_DEBUG("database not found in local!ret=" << loaded);
@@ -69,6 +71,7 @@ int DataProxy::rebuildDataBase(bool first) {
     } else if (!decodeBaseData(local.buf, localBase)) {
         local = algo::DataBaseRspBin();
         localBase = algo::DataBase();
+        localUnreadable = true;
     }
 
     const int64_t start = steadyMs();
@@ -96,11 +99,16 @@ int DataProxy::rebuildDataBase(bool first) {
     if (delivered.version == local.version) {
         handOverBaseData(localBase, start);
     } else {
-        FactorManager::getInstance()->setLocalFactors(localBase.factors);
+        if (localUnreadable) {
+            FactorManager::getInstance()->setLocalFactorsUnknown();
+        } else {
+            FactorManager::getInstance()->setLocalFactors(localBase.factors);
+        }
         algo::DataBase base;
         if (!decodeBaseData(delivered.buf, base)) return kUndecodable;
         if (first) {
-            const int rebuilt = rebuildBarData(barVersionOf(localBase), barVersionOf(base));
+            const int rebuilt = localUnreadable ? emptyBarCache("local base data unreadable!")
+                                                : rebuildBarData(barVersionOf(localBase), barVersionOf(base));
             if (rebuilt != 0) {
                 KLOG_ERROR("rebuildBarData failed!ret=" << rebuilt);
                 return rebuilt;
@@ -143,9 +151,13 @@ void DataProxy::setConstIndexInfo(const algo::DataConstIndexInfo& sets) {
 
 int DataProxy::rebuildBarData(const std::string& lastVersion, const std::string& currentVersion) {
     if (lastVersion.empty() || lastVersion == currentVersion) return 0;
+    return emptyBarCache("bar data version change!lastBarVersion=" + lastVersion +
+                         "|currentBarVersion=" + currentVersion);
+}
+
+int DataProxy::emptyBarCache(const std::string& reason) {
     const std::string barDirectory = StaticConfigManager::getInstance()->getBarDataPath();
-    KLOG_INFO("bar data version change!lastBarVersion=" << lastVersion << "|currentBarVersion=" << currentVersion
-                                                        << "|barDir=" << barDirectory);
+    KLOG_INFO(reason << "|barDir=" << barDirectory);
     const int32_t removed = sdkzif::TC_FileUtil::removePath(barDirectory, true);
     if (removed != 0) {
         KLOG_ERROR("remove bar file failed!ret =" << removed);

@@ -26,6 +26,13 @@ void FactorManager::setFactors(const std::vector<algo::Factor>& factors) {
 void FactorManager::setLocalFactors(const std::vector<algo::Factor>& factors) {
     std::lock_guard<std::mutex> lock(_mutex);
     indexByName(factors, _localFactorMap);
+    _localFactorsUnknown = false;
+}
+
+void FactorManager::setLocalFactorsUnknown() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _localFactorMap.clear();
+    _localFactorsUnknown = true;
 }
 
 const algo::Factor* FactorManager::findInForce(const std::string& name) const {
@@ -58,8 +65,10 @@ std::vector<std::string> FactorManager::getChangedFactors() const {
 bool FactorManager::isFactorChanged(const std::string& name) const {
     std::lock_guard<std::mutex> lock(_mutex);
     const algo::Factor* inForce = findInForce(name);
+    if (inForce == nullptr) return false;
+    if (_localFactorsUnknown) return true;
     const auto local = _localFactorMap.find(name);
-    return inForce != nullptr && local != _localFactorMap.end() && inForce->version != local->second.version;
+    return local != _localFactorMap.end() && inForce->version != local->second.version;
 }
 
 bool FactorManager::checkSeasonFields(const std::vector<std::string>& names, bool raise) const {

@@ -26,6 +26,9 @@ public:
     void setFactors(const std::vector<algo::Factor>& factors);
     // Replaces the definitions of the locally stored base data.
     void setLocalFactors(const std::vector<algo::Factor>& factors);
+    // The locally stored base data could not be read, so its definitions are unknown: every
+    // definition in force counts as changed until the next setLocalFactors.
+    void setLocalFactorsUnknown();
 
     // 0 with `factor` filled, or ENO_DO_NOT_SUPPORT (9) with `factor` untouched when the name
     // has no definition in force.
@@ -35,7 +38,8 @@ public:
     // Names of the definitions in force whose version differs from the local one, in list order
     // (a name listed twice in force is reported twice).
     std::vector<std::string> getChangedFactors() const;
-    // True only when both generations hold the name with different versions.
+    // True when both generations hold the name with different versions, or when the name is in
+    // force and the local generation is unknown.
     bool isFactorChanged(const std::string& name) const;
 
     // True when every name is a season field in force. Otherwise false, or with `raise` a
@@ -57,6 +61,7 @@ private:
     std::vector<algo::Factor> _factors;
     std::unordered_map<std::string, algo::Factor> _factorMap;
     std::unordered_map<std::string, algo::Factor> _localFactorMap;
+    bool _localFactorsUnknown = false;
 };
 
 }  // namespace ryn

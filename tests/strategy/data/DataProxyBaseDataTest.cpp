@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,31 @@ TEST_F(DataProxyBaseData, LocalCopyThatDoesNotDecodeIsReplaced) {
     EXPECT_EQ(lastRequestedVersion(), "") << "a copy that cannot be read counts as absent";
     EXPECT_EQ(localCopy().buf, FixtureData::standard().compressedBase());
     EXPECT_TRUE(hasRefData("600000.CS"));
+}
+
+TEST_F(DataProxyBaseData, LocalCopyThatDoesNotDecodeCountsAsEveryVersionChanged) {
+    constexpr int32_t kDay = 20190102;
+    const auto hasDailyFile = [&](const std::string& field) {
+        std::set<std::string> symbols;
+        return _proxy->getDataHelper().getDailyFieldSymbolInLocal(kDay, field, symbols) == 0;
+    };
+    ASSERT_EQ(_proxy->rebuildDataBase(true), 0);
+    ASSERT_EQ(_proxy->fetchDailyField({"600000.CS"}, kDay, "pe"), 0);
+    ASSERT_EQ(_proxy->fetchDailyTableField({"600000.CS"}, kDay, "top_holders"), 0);
+    putBarMarker();
+    // The versions the bars and fields were stored under are lost with the local copy.
+    algo::DataBaseRspBin corrupt;
+    corrupt.version = fixture::kBaseVersion;
+    corrupt.buf = DataHostPeer::undecodableBytes();
+    _proxy->getDataHelper().saveBaseDataLocal(corrupt);
+
+    ASSERT_EQ(_proxy->rebuildDataBase(true), 0);
+    EXPECT_FALSE(barMarkerExists());
+    EXPECT_TRUE(sdkzif::TC_FileUtil::exists(barDirectory(), sdkzif::TC_FileUtil::kDirectoryMask));
+    _proxy->setRequireFields({"pe", "top_holders"});
+    ASSERT_EQ(_proxy->rebuildDataNeeded(true), 0);
+    EXPECT_FALSE(hasDailyFile("pe"));
+    EXPECT_FALSE(hasDailyFile("top_holders"));
 }
 
 TEST_F(DataProxyBaseData, LaterSetOfTheSameCodeReplacesTheEarlier) {

@@ -69,6 +69,17 @@ TEST_F(FactorManagerTest, ChangedFactorsNeedBothGenerationsWithDifferentVersions
     EXPECT_EQ(catalogue().getChangedFactors(), (std::vector<std::string>{"same"}));
 }
 
+TEST_F(FactorManagerTest, UnknownLocalGenerationCountsEveryFieldInForceAsChanged) {
+    catalogue().setLocalFactors({factor("same", 1, 3)});
+    catalogue().setFactors({factor("same", 1, 3), factor("fresh", 1, 1)});
+    catalogue().setLocalFactorsUnknown();
+    EXPECT_EQ(catalogue().getChangedFactors(), (std::vector<std::string>{"same", "fresh"}));
+    EXPECT_FALSE(catalogue().isFactorChanged("absent"));
+
+    catalogue().setLocalFactors({factor("same", 1, 3)});
+    EXPECT_TRUE(catalogue().getChangedFactors().empty());
+}
+
 TEST_F(FactorManagerTest, SeasonTableAndMarketTests) {
     catalogue().setFactors({factor("revenue", FactorManager::kSeasonFieldType, 1, {"CS"}),
                             factor("holders", FactorManager::kTableFieldType, 1, {"CS", "HK"})});
