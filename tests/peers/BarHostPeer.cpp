@@ -1,6 +1,7 @@
 #include "peers/BarHostPeer.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "common/DateUtil.h"
 #include "event/EventFactory.h"
@@ -135,11 +136,15 @@ void BarHostPeer::fillReply(const ryn::EventPtr& request, const ryn::EventPtr& r
     const algo::KBarSetReq barRequest = request->getObject<algo::KBarSetReq>();
     bool mismatched = false;
     int32_t code = 0;
+    std::string badSymbol;
+    BadGroup bad = BadGroup::none;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _requests.push_back(barRequest);
         mismatched = _mismatched;
         code = nextResultCode();
+        badSymbol = _badSymbol;
+        bad = _badGroup;
     }
     if (code != 0) {
         response->getObject<ryn::EVRsp>().ret = code;
@@ -147,6 +152,9 @@ void BarHostPeer::fillReply(const ryn::EventPtr& request, const ryn::EventPtr& r
         return;
     }
     algo::KBarList list = barList(barRequest);
+    for (std::size_t index = 0; bad != BadGroup::none && index < list.binBufKey.size(); ++index) {
+        if (list.binBufKey[index] == badSymbol) list.binBuf[index] = badGroupBlob(barRequest, badSymbol, bad);
+    }
     if (mismatched && !list.binBufKey.empty()) list.binBufKey.pop_back();
     response->setObject(list);
 }
@@ -171,6 +179,29 @@ void BarHostPeer::queueResultCodes(const std::vector<int32_t>& codes) {
 void BarHostPeer::setMismatchedLists(bool mismatched) {
     std::lock_guard<std::mutex> lock(_mutex);
     _mismatched = mismatched;
+}
+
+void BarHostPeer::setBadGroup(const std::string& symbol, BadGroup bad) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _badSymbol = symbol;
+    _badGroup = bad;
+}
+
+std::string BarHostPeer::badGroupBlob(const algo::KBarSetReq& request, const std::string& symbol, BadGroup bad) {
+    const int64_t span = ryn::KBarSpan::seconds(request.barType, request.interval);
+    std::vector<algo::KBar> groupBars = bars(symbol, request.tradeDate, request.barType, request.interval);
+    switch (bad) {
+        case BadGroup::none: break;
+        case BadGroup::notCompressed: return "not an lz4 block";
+        case BadGroup::notDecoding: return kbar_blobs::lz4("\x0a\x0a\x0a");
+        case BadGroup::outOfOrder:
+            if (groupBars.size() >= 2) std::swap(groupBars[groupBars.size() - 2], groupBars.back());
+            break;
+        case BadGroup::duplicated:
+            if (!groupBars.empty()) groupBars.push_back(groupBars.back());
+            break;
+    }
+    return kbar_blobs::groupBlob(symbol, span, groupBars);
 }
 
 void BarHostPeer::setSilent(bool silent) {

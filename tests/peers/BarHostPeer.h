@@ -9,7 +9,8 @@
 // data, so the fixture's stores must be loaded (FixtureData::loadStores) before it answers.
 //
 // Knobs: a result code for every reply (8 not ready, 5, any other) or for the next few only,
-// blob and key lists of different lengths, and silence (requests are recorded, never answered).
+// blob and key lists of different lengths, one unsound group, and silence (requests are
+// recorded, never answered).
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -27,6 +28,9 @@ namespace kolvex3test {
 
 class BarHostPeer {
 public:
+    // How the reply spoils the group of one symbol.
+    enum class BadGroup { none, notCompressed, notDecoding, outOfOrder, duplicated };
+
     BarHostPeer();
 
     uint16_t port() const { return _events.port(); }
@@ -51,6 +55,11 @@ public:
     void queueResultCodes(const std::vector<int32_t>& codes);
     // Replies carry one key fewer than blobs.
     void setMismatchedLists(bool mismatched);
+    // Replies spoil the symbol's group this way (its last two bars swapped, or its last bar
+    // twice, for the order faults); BadGroup::none serves it soundly again.
+    void setBadGroup(const std::string& symbol, BadGroup bad);
+    // The symbol's group of the request spoiled that way (the sound blob for BadGroup::none).
+    static std::string badGroupBlob(const algo::KBarSetReq& request, const std::string& symbol, BadGroup bad);
     // Requests are recorded but never answered.
     void setSilent(bool silent);
 
@@ -74,6 +83,8 @@ private:
     int32_t _resultCode = 0;
     std::deque<int32_t> _queuedCodes;
     bool _mismatched = false;
+    std::string _badSymbol;
+    BadGroup _badGroup = BadGroup::none;
     std::vector<algo::KBarSetReq> _requests;
     // Declared last, so destroyed first: its thread runs the replies, which use the members above.
     EventPeer _events;

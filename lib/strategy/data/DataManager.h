@@ -333,8 +333,9 @@ public:
                                  const std::vector<double>& prices, std::vector<double>& adjusted, bool backward);
 
     // --- Data queries (forwarded to the clients) ---
-    // Bars of the request from the local bar cache only, oldest first.
-    std::vector<algo::KBar> getBarsByReq(const algo::KBarReq& request);
+    // Bars of the request from the local bar cache only, oldest first: 0, or the code of a day
+    // that could not be read.
+    int32_t getBarsByReq(const algo::KBarReq& request, std::vector<algo::KBar>& bars);
     int32_t getRangeDaysBars(int32_t startDate, int32_t endDate, const std::string& symbol, int32_t spanSeconds,
                              int32_t priceMode, const BarsConsumer& consumer, bool skipSuspended);
     int32_t getTradeDayBars(int32_t tradeDate, const std::vector<std::string>& symbols, int32_t spanSeconds,

@@ -76,8 +76,8 @@ bool DataManager::processAdjusting(const std::string& symbol, const std::vector<
                                                          backward ? kBackward : kForward);
 }
 
-std::vector<algo::KBar> DataManager::getBarsByReq(const algo::KBarReq& request) {
-    return _signalProxy->getBars(request);
+int32_t DataManager::getBarsByReq(const algo::KBarReq& request, std::vector<algo::KBar>& bars) {
+    return _signalProxy->getBars(request, bars);
 }
 
 int32_t DataManager::getRangeDaysBars(int32_t startDate, int32_t endDate, const std::string& symbol,

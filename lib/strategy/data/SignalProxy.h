@@ -120,9 +120,9 @@ public:
     int getTradeDayQuotes(int32_t tradeDate, const std::string& symbol, algo::KBarList& out);
     // The same, each stored quote handed to the callback in order.
     int getTradeDayQuotes(int32_t tradeDate, const std::string& symbol, const QuoteCallback& callback);
-    // The request's bars from the store only (oldest first); empty for an unknown symbol or a
-    // failed read.
-    std::vector<algo::KBar> getBars(const algo::KBarReq& request);
+    // The request's bars from the store only (oldest first) into `bars`: 0 (no bars for an
+    // unknown symbol), or the code of a day that could not be read (`bars` then empty).
+    int getBars(const algo::KBarReq& request, std::vector<algo::KBar>& bars);
     // The `count` latest bar slots of the symbol's market at or before the end time, newest
     // first; a count below 1 throws "Invalid count: '<count>' <= 0".
     BarSlots getBarTimesByCount(const std::string& symbol, int32_t timeSpan, int64_t endTime, int32_t count);

@@ -350,14 +350,17 @@ int SignalProxy::getTradeDayQuotes(int32_t tradeDate, const std::string& symbol,
     return forEachStoredQuote(list.binBuf.front(), callback) ? 0 : ENO_DATA_UNCOMPRESS_FAIL;
 }
 
-std::vector<algo::KBar> SignalProxy::getBars(const algo::KBarReq& request) {
+int SignalProxy::getBars(const algo::KBarReq& request, std::vector<algo::KBar>& bars) {
+    bars.clear();
     algo::RefData refData;
-    if (RefDataManager::getInstance()->getRefData(request.symbol, refData) != 0) return {};
+    if (RefDataManager::getInstance()->getRefData(request.symbol, refData) != 0) return 0;
     algo::KBarList list;
     const int result = withStore([&](KBarProxy& store) {
         return store.loadReverse(refData, request.barType, request.interval, request.endTime, request.count, list);
     });
-    return result == 0 ? list.data : std::vector<algo::KBar>();
+    // A day that does not read is reported: the bars before it alone would be a wrong history.
+    if (result == 0) bars.swap(list.data);
+    return result;
 }
 
 BarSlots SignalProxy::getBarTimesByCount(const std::string& symbol, int32_t timeSpan, int64_t endTime,

@@ -312,10 +312,12 @@ public:
     using HistoryBarsConsumer = std::function<void(const std::vector<algo::KBar>&)>;
     // The last `count` bars of a required span up to the run clock's now, oldest first, from the
     // local cache only, price-adjusted by the mode (0 none) and, unless skipFill, aligned to the
-    // symbol's bar slots with empty slots filled. A span not required raises.
+    // symbol's bar slots with empty slots filled. A span not required raises, and so does a
+    // day of the cache that cannot be read ("getBarsHistory fail: " and its code).
     std::vector<RynBar> getBarsHistory(const std::string& symbol, int32_t timeSpan, int32_t count, int32_t priceMode,
                                        int32_t skipFill);
-    // The same bars handed to the consumer (not called when none were read); returns 0.
+    // The same bars handed to the consumer (not called when none were read); returns 0, or the
+    // code of a day of the cache that cannot be read (the consumer then not called).
     int32_t getBarsHistory(const std::string& symbol, int32_t timeSpan, int32_t count,
                            const HistoryBarsConsumer& consumer, int32_t priceMode, int32_t skipFill);
 

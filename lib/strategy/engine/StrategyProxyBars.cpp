@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/Clock.h"
@@ -95,8 +96,8 @@ void requireDeclaredSpan(const DataManager& dataManager, int32_t timeSpan) {
     }
 }
 
-std::vector<algo::KBar> readHistoryBars(DataManager& dataManager, const HistoryQuery& query) {
-    return dataManager.getBarsByReq(historyRequest(query.symbol, query.timeSpan, query.count, query.nowMs));
+int32_t readHistoryBars(DataManager& dataManager, const HistoryQuery& query, std::vector<algo::KBar>& bars) {
+    return dataManager.getBarsByReq(historyRequest(query.symbol, query.timeSpan, query.count, query.nowMs), bars);
 }
 
 template <typename Bar>
@@ -151,7 +152,9 @@ std::vector<RynBar> StrategyProxy::getBarsHistory(const std::string& symbol, int
     requireDeclaredSpan(*dataManager, timeSpan);
     const HistoryQuery query = historyQuery(symbol, timeSpan, count, priceMode, skipFill, getTradeDate());
     const bool latestBar = carriesLatestBar(*dataManager, query);
-    const std::vector<algo::KBar> read = readHistoryBars(*dataManager, query);
+    std::vector<algo::KBar> read;
+    const int32_t code = readHistoryBars(*dataManager, query, read);
+    if (code != 0) throw StrategyException("getBarsHistory fail: " + std::to_string(code));
     std::vector<RynBar> bars = priceAdjusted(DataManager::toRynBars(read), priceMode);
     KLOG_DEBUG(symbol << ",timeSpan=" << timeSpan << ",nowTime=" << query.nowMs << ",count=" << count
                       << ",priceMode=" << priceMode << ",bars size=" << read.size() << ",obars size=" << bars.size()
@@ -168,7 +171,10 @@ int32_t StrategyProxy::getBarsHistory(const std::string& symbol, int32_t timeSpa
     requireDeclaredSpan(*dataManager, timeSpan);
     const HistoryQuery query = historyQuery(symbol, timeSpan, count, priceMode, skipFill, getTradeDate());
     const bool latestBar = carriesLatestBar(*dataManager, query);
-    std::vector<algo::KBar> bars = priceAdjusted(readHistoryBars(*dataManager, query), priceMode);
+    std::vector<algo::KBar> read;
+    const int32_t code = readHistoryBars(*dataManager, query, read);
+    if (code != 0) return code;
+    std::vector<algo::KBar> bars = priceAdjusted(std::move(read), priceMode);
     if (bars.empty()) return 0;
     consumer(alignedUnlessSkipped(*dataManager, std::move(bars), query, latestBar));
     return 0;

@@ -59,16 +59,31 @@ bool CompressUtil::lz4UncompressCall(const char* block, uint64_t size, std::stri
     if (capacity < 1) return lz4Uncompress(block, size, out);
     // LZ4 takes block sizes as int; a larger block cannot be one of ours.
     if (size > static_cast<uint64_t>(std::numeric_limits<int>::max())) return false;
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<std::size_t>(capacity) + 16]);
-    if (!buffer) {
+    const std::size_t bytes = static_cast<std::size_t>(capacity) + 16;
+    std::unique_ptr<char[]> ownBuffer;
+    char* buffer = keptBuffer(bytes);
+    if (buffer == nullptr) {
+        ownBuffer.reset(new (std::nothrow) char[bytes]);
+        buffer = ownBuffer.get();
+    }
+    if (buffer == nullptr) {
         KLOG_ERROR(" new buffer error ");
         return false;
     }
-    const int produced =
-        LZ4_decompress_safe(block, buffer.get(), static_cast<int>(size), capacity);
+    const int produced = LZ4_decompress_safe(block, buffer, static_cast<int>(size), capacity);
     if (produced < 1) return false;
-    out.assign(buffer.get(), static_cast<std::size_t>(produced));
+    out.assign(buffer, static_cast<std::size_t>(produced));
     return true;
+}
+
+char* CompressUtil::keptBuffer(std::size_t bytes) {
+    // Blocks come by the thousand (a trade date's bar groups): a buffer for the usual sizes is
+    // kept per thread and reused, since allocating and freeing one per block grows and shrinks
+    // the heap with a system call each time. Larger attempts get a buffer of their own.
+    constexpr std::size_t kKeptBufferBytes = 4 * 1024 * 1024;
+    if (bytes > kKeptBufferBytes) return nullptr;
+    thread_local std::unique_ptr<char[]> kept(new (std::nothrow) char[kKeptBufferBytes]);
+    return kept.get();
 }
 
 }  // namespace ryn

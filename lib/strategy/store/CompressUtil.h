@@ -32,6 +32,9 @@ public:
 
     // The capacity of the first decompression attempt for a block of `size` bytes.
     static uint64_t firstUncompressCapacity(uint64_t size);
+    // This thread's reused buffer of an uncompress attempt, or null when `bytes` is above what it
+    // keeps (or it could not be had): the attempt then allocates its own.
+    static char* keptBuffer(std::size_t bytes);
 
     // Decompresses `bin` and decodes the record's fields from it (a reader at precision 255).
     // False, the record untouched, when the kind is not kLz4BinType or the block does not

@@ -56,7 +56,9 @@ public:
     virtual int saveBarGroupOriBin(int64_t tradeDate, const std::string& symbol, int32_t barType, int32_t interval,
                                    const std::string& blob);
     // All blobs of the list in one transaction: 0, 11 (counts differ, a tick blob does not
-    // uncompress), 204, 205 (a row or the commit fails; nothing of the batch is stored).
+    // uncompress: nothing is stored), 204, 205 (a row or the commit fails; nothing of the batch
+    // is stored). A bar group that does not uncompress, decode or come in increasing timeStop is
+    // left out with an ERROR line while the others are stored; the result is then 11.
     virtual int saveBarGroupOriBinBat(int64_t tradeDate, int32_t barType, int32_t interval,
                                       const algo::KBarList& list);
     // Merges the list's groups into the current day's bars; no file is touched.
@@ -109,6 +111,10 @@ private:
 
     // The stored data of blob i of a batch (ticks re-encoded), or 11 with `errorLine` set.
     int rowData(int32_t barType, const std::string& blob, std::string& data) const;
+    // True, with an ERROR line naming the symbol and day, when a bar group's blob is unsound
+    // (see KBarGroupCheck): such a group is left out of the batch.
+    static bool refuseUnsoundGroup(int64_t tradeDate, int32_t barType, int32_t interval, const std::string& symbol,
+                                   const std::string& blob);
     // After a save: the saved symbols are known to be stored, and the read cache forgets what it
     // recorded for that date, so that the next read sees the new rows.
     void noteSaved(int32_t tradeDate, int64_t span, const std::set<std::string>& symbols);

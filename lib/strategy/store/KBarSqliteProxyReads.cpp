@@ -8,6 +8,7 @@
 #include "refdata/MarketSessionManager.h"
 #include "strategy/store/BinToObj.h"
 #include "strategy/store/CompressUtil.h"
+#include "strategy/store/KBarGroupCheck.h"
 #include "strategy/store/KBarKey.h"
 #include "strategy/store/KBarSqliteProxy.h"
 #include "strategy/store/SqlSymbolChunks.h"
@@ -112,6 +113,15 @@ int KBarSqliteProxy::loadDateIntoCache(const std::string& key, const std::string
             group = toBarGroup(groupBin);
         } catch (const sdkzif::TteException& e) {
             KLOG_ERROR("kbar group does not decode!barKey=" << key << "|error=" << e.what());
+            decoded = false;
+        }
+    }
+    if (decoded) {
+        // Bars out of order or twice (stored before such groups were refused) would give wrong
+        // closes: the read fails instead.
+        const std::string fault = KBarGroupCheck::orderFault(group.bars);
+        if (!fault.empty()) {
+            KLOG_ERROR("kbar group unsound!barKey=" << key << "|tradeDate=" << date << "|" << fault);
             decoded = false;
         }
     }

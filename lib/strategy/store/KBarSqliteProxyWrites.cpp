@@ -9,6 +9,7 @@
 #include "records/algo/Quote.h"
 #include "strategy/store/CSVFormat.h"
 #include "strategy/store/CompressUtil.h"
+#include "strategy/store/KBarGroupCheck.h"
 #include "strategy/store/KBarKey.h"
 #include "strategy/store/KBarSqliteProxy.h"
 #include "strategy/store/QuoteListBin.h"
@@ -134,9 +135,14 @@ int KBarSqliteProxy::saveBarGroupOriBinBat(int64_t tradeDate, int32_t barType, i
     SqliteHandle::prepare(db, kReplaceBar, statement);  // a failed prepare fails the first row
 
     std::set<std::string> saved;
+    bool refused = false;
     std::string data;
     for (std::size_t i = 0; i < list.binBuf.size(); ++i) {
         const std::string& symbol = list.binBufKey[i];
+        if (refuseUnsoundGroup(tradeDate, barType, interval, symbol, list.binBuf[i])) {
+            refused = true;
+            continue;
+        }
         if (rowData(barType, list.binBuf[i], data) != ENO_SUCC) {
             statement.reset();
             sqlite3_exec(db, "rollback;", nullptr, nullptr, nullptr);
@@ -172,7 +178,18 @@ int KBarSqliteProxy::saveBarGroupOriBinBat(int64_t tradeDate, int32_t barType, i
     noteSaved(date, span, saved);
     KLOG_DEBUG("save bars to sqlite type=" << span << "|tradeDate=" << tradeDate << "|size=" << list.binBufKey.size()
                                            << "|elapse=" << elapsedMs(start));
-    return ENO_SUCC;
+    // The refused groups are missing from the store, so a later preparation fetches them again.
+    return refused ? ENO_DATA_UNCOMPRESS_FAIL : ENO_SUCC;
+}
+
+bool KBarSqliteProxy::refuseUnsoundGroup(int64_t tradeDate, int32_t barType, int32_t interval,
+                                         const std::string& symbol, const std::string& blob) {
+    if (barType == KBarSpan::kTickBarType) return false;  // ticks are decoded as they are stored
+    const std::string fault = KBarGroupCheck::blobFault(blob);
+    if (fault.empty()) return false;
+    KLOG_ERROR("kbar group refused!symbol=" << symbol << "|tradeDate=" << tradeDate << "|barType=" << barType
+                                            << "|interval=" << interval << "|" << fault);
+    return true;
 }
 
 void KBarSqliteProxy::noteSaved(int32_t tradeDate, int64_t span, const std::set<std::string>& symbols) {

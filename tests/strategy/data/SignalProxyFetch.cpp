@@ -117,6 +117,44 @@ TEST_F(SignalProxyFetch, FailuresAreReportedWithTheirCodes) {
     EXPECT_EQ(out.binType, 7);
 }
 
+// A group that cannot be used is not stored: the day reports the failure with an ERROR line, and
+// the next query fetches that symbol again, whose sound answer then serves the bar host's bars.
+// The sound groups of the same reply are stored at once.
+TEST_F(SignalProxyFetch, UnsoundGroupsAreRefusedAndFetchedAgain) {
+    ryn::StaticConfigManager::getInstance()->fetchDataRetryCount = 1;
+    const char* const kOther = "600519.CS";
+    const struct {
+        const char* why;
+        BarHostPeer::BadGroup bad;
+        int32_t day;
+    } cases[] = {
+        {"does not uncompress", BarHostPeer::BadGroup::notCompressed, 20190103},
+        {"does not decode", BarHostPeer::BadGroup::notDecoding, 20190104},
+        {"bars out of order", BarHostPeer::BadGroup::outOfOrder, 20190107},
+        {"a bar twice", BarHostPeer::BadGroup::duplicated, 20190108},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        _peer.setBadGroup(kStock, c.bad);
+        Collected refused;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(_proxy->getTradeDayBars(c.day, {kStock, kOther}, 60, refused.callback()), 11);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find("kbar group refused!symbol=600000.CS|tradeDate=" + std::to_string(c.day)), std::string::npos)
+            << log;
+        EXPECT_EQ(refused.calls, 0);
+
+        _peer.setBadGroup(kStock, BarHostPeer::BadGroup::none);
+        Collected sound;
+        ASSERT_EQ(_proxy->getTradeDayBars(c.day, {kStock, kOther}, 60, sound.callback()), 0);
+        EXPECT_EQ(_peer.barSetRequests().back().symbols, std::vector<std::string>{kStock});
+        std::map<std::string, std::vector<algo::KBar>> bySymbol;
+        for (const auto& group : sound.groups) bySymbol[group.at(0).symbol] = group;
+        EXPECT_TRUE(bySymbol[kStock] == BarHostPeer::bars(kStock, c.day, kMinuteBars, 1));
+        EXPECT_TRUE(bySymbol[kOther] == BarHostPeer::bars(kOther, c.day, kMinuteBars, 1));
+    }
+}
+
 TEST_F(SignalProxyFetch, NotReadyIsRetriedAfterTheTimeOutThenStored) {
     ryn::StaticConfigManager::getInstance()->timeOut = 200;
     _peer.queueResultCodes({8});

@@ -106,7 +106,11 @@ protected:
               minuteBar("600000.CS", 20190107, 145500, 50), minuteBar("600000.CS", 20190107, 145600, 999),
               minuteBar("600000.CS", 20190107, 150000, 999)});
         save(cache, 20190107, "rb1905.CF", {minuteBar("rb1905.CF", 20190107, 90100, 7)});
-        ASSERT_EQ(cache.saveBarGroupOriBin(20190107, "000001.CS", MINUTE_BARS, 1, "not a bar group"), 0);
+        // The store refuses such a group: it is written behind its back, as an older store kept it.
+        save(cache, 20190107, "000001.CS", {minuteBar("000001.CS", 20190107, 93100, 1)});
+        ASSERT_EQ(kbar_blobs::RawDatabase(cache.getDatabasePath(20190107))
+                      .exec("UPDATE BAR SET data=CAST('not a bar group' AS BLOB) WHERE symbol='000001.CS'"),
+                  SQLITE_OK);
     }
 
     static void save(ryn::KBarSqliteProxy& cache, int32_t date, const std::string& symbol,

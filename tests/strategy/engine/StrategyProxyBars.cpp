@@ -17,6 +17,7 @@
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
 #include "strategy/data/SignalProxy.h"
+#include "support/KBarBlobs.h"
 #include "support/RecordingStrategy.h"
 #include "support/SavedRunConfiguration.h"
 #include "support/SignalProxyFixture.h"
@@ -296,6 +297,29 @@ TEST_F(StrategyProxyBarsTest, HistoryIsPriceAdjustedOnRequest) {
     EXPECT_EQ(real.front().tradeDate, 20190114);
     EXPECT_NEAR(real.front().close / adjusted.front().close, 1.1, 1e-4);  // adjusted prices are rounded
     EXPECT_EQ(real.back().close, adjusted.back().close);
+}
+
+// A day of the cache that cannot be read fails the history that reaches it with the day's code:
+// the bars of the later days alone would be a wrong history. Shorter reads are not touched.
+TEST_F(StrategyProxyBarsTest, HistoryReachingADayThatCannotBeReadReportsItsCode) {
+    _manager->setRequireBars(60, 240);
+    warmCache(kStock, {20190103, 20190104});
+    ASSERT_EQ(kbar_blobs::RawDatabase(_cache.path() + "/2019/20190103")
+                  .exec("UPDATE BAR SET data=CAST('not a bar group' AS BLOB)"),
+              SQLITE_OK);
+    setClock(localMs(20190104, 15, 0));
+
+    EXPECT_EQ(_engine->getBarsHistory(kStock, 60, 240, 0, 0).size(), 240u);
+    try {
+        _engine->getBarsHistory(kStock, 60, 300, 0, 0);
+        ADD_FAILURE() << "no exception";
+    } catch (const ryn::StrategyException& error) {
+        EXPECT_STREQ(error.what(), "getBarsHistory fail: 11");
+    }
+    bool called = false;
+    EXPECT_EQ(_engine->getBarsHistory(kStock, 60, 300, [&](const std::vector<algo::KBar>&) { called = true; }, 0, 0),
+              11);
+    EXPECT_FALSE(called);
 }
 
 TEST_F(StrategyProxyBarsTest, HistoryOutsideTheRequiredSpansOrTheCacheIsRefusedOrEmpty) {

@@ -46,6 +46,9 @@ std::vector<algo::KBar> dayBars(int32_t date, double first) {
     return {minuteBar(date, 10, 0, first), minuteBar(date, 11, 0, first + 1), minuteBar(date, 14, 0, first + 2)};
 }
 
+// A sound group blob of its own for each label.
+std::string blob(const std::string& label) { return groupBlob(label, 60, {minuteBar(20190102, 10, 0, 1.0, label)}); }
+
 std::vector<double> closes(const algo::KBarList& list) {
     std::vector<double> values;
     for (const algo::KBar& record : list.data) values.push_back(record.close);
@@ -227,7 +230,8 @@ TEST_F(KBarReads, AFileNoSaveHasFilledReadsAsEmptyAndIsLeftAsItWas) {
 TEST_F(KBarReads, TradeDayBarSetBindsItsSymbols) {
     const std::string quoted = "O'Neil.CS";
     ASSERT_EQ(ryn::ENO_SUCC, store.saveBarList(20190102, 2, 1,
-                                               blobList({{"A.CS", "a"}, {"B.CS", "b"}, {quoted, "q"}}), false));
+                                               blobList({{"A.CS", blob("a")}, {"B.CS", blob("b")}, {quoted, blob("q")}}),
+                                               false));
     algo::KBarList out;
     ASSERT_EQ(ryn::ENO_SUCC, store.loadTradeDayBarSet(20190102, 2, 1, {"') OR 1=1 --", "x' OR 'a'='a"}, out));
     EXPECT_TRUE(out.binBuf.empty());
@@ -236,7 +240,7 @@ TEST_F(KBarReads, TradeDayBarSetBindsItsSymbols) {
     ASSERT_EQ(ryn::ENO_SUCC, store.loadTradeDayBarSet(20190102, 2, 1, {quoted, "B.CS", quoted, "Z.CS"}, out));
     ASSERT_EQ(2u, out.binBuf.size());
     for (std::size_t i = 0; i < out.binBuf.size(); ++i) {
-        EXPECT_EQ(out.binBufKey[i] == quoted ? "q" : "b", out.binBuf[i]) << out.binBufKey[i];
+        EXPECT_EQ(blob(out.binBufKey[i] == quoted ? "q" : "b"), out.binBuf[i]) << out.binBufKey[i];
     }
 
     algo::KBarList other;
@@ -247,19 +251,34 @@ TEST_F(KBarReads, TradeDayBarSetBindsItsSymbols) {
     EXPECT_TRUE(sdkzif::TC_FileUtil::exists(scratch.path() + "/2020", sdkzif::TC_FileUtil::kDirectoryMask));
 }
 
+// Rows stored before the store refused such groups (written here behind its back): the read
+// fails with the day's code instead of giving an empty or a wrong history.
 TEST_F(KBarReads, CorruptBlobsFailTheReadWithoutAnException) {
     saveDay(20190102, dayBars(20190102, 4));
+    saveDay(20190103, dayBars(20190103, 7));
     struct Case {
         std::string data;
         const char* logged;
     };
-    const Case cases[] = {{"not an lz4 block", "kbar proxy uncompree failed!|currentTradeDate=20190103"},
-                          {kbar_blobs::lz4("\x0a\x0a\x0a"), "kbar group does not decode!barKey=600000.CS_60"},
-                          {kbar_blobs::lz4(std::string("\x29\x00\x01\x0a\x16\x03" "xyz" "\x0b", 10)), "kbar group does not decode"}};
+    const std::vector<algo::KBar> day = dayBars(20190103, 7);
+    const Case cases[] = {
+        {"not an lz4 block", "kbar proxy uncompree failed!|currentTradeDate=20190103"},
+        {kbar_blobs::lz4("\x0a\x0a\x0a"), "kbar group does not decode!barKey=600000.CS_60"},
+        {kbar_blobs::lz4(std::string("\x29\x00\x01\x0a\x16\x03" "xyz" "\x0b", 10)), "kbar group does not decode"},
+        {groupBlob(kSymbol, 60, {day[0], day[2], day[1]}),
+         "kbar group unsound!barKey=600000.CS_60|tradeDate=20190103|bars not in increasing timeStop|index=2"},
+        {groupBlob(kSymbol, 60, {day[0], day[1], day[1], day[2]}), "bars not in increasing timeStop|index=2"}};
     for (const Case& c : cases) {
         KBarSqliteProxy fresh;
         fresh.init(scratch.path(), true);
-        ASSERT_EQ(ryn::ENO_SUCC, fresh.saveBarList(20190103, 2, 1, blobList({{kSymbol, c.data}}), false));
+        RawDatabase db(fresh.getDatabasePath(20190103));
+        sqlite3_stmt* statement = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db.handle(), "UPDATE BAR SET data=? WHERE symbol=?", -1, &statement,
+                                                nullptr));
+        sqlite3_bind_blob(statement, 1, c.data.data(), static_cast<int>(c.data.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, 2, kSymbol.c_str(), -1, SQLITE_TRANSIENT);
+        ASSERT_EQ(SQLITE_DONE, sqlite3_step(statement));
+        sqlite3_finalize(statement);
         algo::KBarList out;
         const std::string log = capturedLog([&] {
             EXPECT_EQ(ryn::ENO_DATA_UNCOMPRESS_FAIL,
@@ -366,7 +385,7 @@ TEST_F(KBarReads, LiveBarsMergeWhileAReaderTakesThem) {
 }
 
 TEST_F(KBarReads, SymbolsOfATradeDate) {
-    ASSERT_EQ(ryn::ENO_SUCC, store.saveBarList(20190102, 2, 1, blobList({{"A.CS", "a"}, {"B.CS", "b"}}), false));
+    ASSERT_EQ(ryn::ENO_SUCC, store.saveBarList(20190102, 2, 1, blobList({{"A.CS", blob("a")}, {"B.CS", blob("b")}}), false));
     KBarSqliteProxy fresh;
     fresh.init(scratch.path(), true);
     std::set<std::string> symbols = {"kept"};

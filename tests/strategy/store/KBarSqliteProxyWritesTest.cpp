@@ -50,6 +50,10 @@ protected:
     std::string minuteBlob(const std::string& symbol, double close) const {
         return groupBlob(symbol, 60, {bar(symbol, kDate, kTenOClock, 60, close)});
     }
+    // A sound group blob of its own for each label.
+    static std::string blob(const std::string& label) {
+        return groupBlob(label, 60, {bar(label, kDate, kTenOClock, 60, 1.0)});
+    }
 
     kolvex3test::ScratchDirectory scratch{"stores-kbar-writes"};
     KBarSqliteProxy store;
@@ -70,13 +74,13 @@ TEST_F(KBarWrites, FileOfATradeDateAndItsTable) {
 
 TEST_F(KBarWrites, BatchOfSeveralSymbolsIsStoredAsReceived) {
     const algo::KBarList list =
-        blobList({{"A.CS", minuteBlob("A.CS", 10)}, {"O'Neil.CS", minuteBlob("O'Neil.CS", 11)}, {"C.CS", "raw"}});
+        blobList({{"A.CS", minuteBlob("A.CS", 10)}, {"O'Neil.CS", minuteBlob("O'Neil.CS", 11)}, {"C.CS", blob("raw")}});
     ASSERT_EQ(ryn::ENO_SUCC, store.saveBarList(kDate, 2, 5, list, false));
     RawDatabase db(file());
     const auto rows = db.rows("SELECT symbol, type, data FROM BAR ORDER BY symbol");
     ASSERT_EQ(3u, rows.size());
     EXPECT_EQ((std::vector<std::string>{"A.CS", "300", list.binBuf[0]}), rows[0]);
-    EXPECT_EQ((std::vector<std::string>{"C.CS", "300", "raw"}), rows[1]);
+    EXPECT_EQ((std::vector<std::string>{"C.CS", "300", list.binBuf[2]}), rows[1]);
     EXPECT_EQ((std::vector<std::string>{"O'Neil.CS", "300", list.binBuf[1]}), rows[2]);
 
     std::set<std::string> symbols;
@@ -92,7 +96,7 @@ TEST_F(KBarWrites, TypeColumnIsTheSpanInSeconds) {
     };
     const Case cases[] = {{2, 1, "60"}, {2, 15, "900"}, {0, 1, "86400"}, {2, 1440, "86400"}, {3, 5, "432000"}};
     for (const Case& c : cases) {
-        const std::string data = "blob-" + std::to_string(c.barType) + "-" + std::to_string(c.interval);
+        const std::string data = blob("blob-" + std::to_string(c.barType) + "-" + std::to_string(c.interval));
         ASSERT_EQ(ryn::ENO_SUCC, store.saveBarList(kDate, c.barType, c.interval, blobList({{"A.CS", data}}), false));
         RawDatabase db(file());
         EXPECT_EQ((std::vector<std::vector<std::string>>{{data}}),
@@ -192,10 +196,10 @@ TEST_F(KBarWrites, OnlyToCacheKeepsBarsInMemory) {
 }
 
 TEST_F(KBarWrites, SavingAgainReplacesAndAFailedRowRollsBackTheBatch) {
-    ASSERT_EQ(ryn::ENO_SUCC, store.saveBarList(kDate, 2, 1, blobList({{"A.CS", "first"}}), false));
-    ASSERT_EQ(ryn::ENO_SUCC, store.saveBarList(kDate, 2, 1, blobList({{"A.CS", "second"}}), false));
+    ASSERT_EQ(ryn::ENO_SUCC, store.saveBarList(kDate, 2, 1, blobList({{"A.CS", blob("first")}}), false));
+    ASSERT_EQ(ryn::ENO_SUCC, store.saveBarList(kDate, 2, 1, blobList({{"A.CS", blob("second")}}), false));
     RawDatabase db(file());
-    EXPECT_EQ((std::vector<std::vector<std::string>>{{"A.CS", "second"}}), db.rows("SELECT symbol, data FROM BAR"));
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"A.CS", blob("second")}}), db.rows("SELECT symbol, data FROM BAR"));
 
     ASSERT_EQ(SQLITE_OK, db.exec("CREATE TRIGGER refuse BEFORE INSERT ON BAR WHEN NEW.symbol='C.CS' "
                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
@@ -203,7 +207,8 @@ TEST_F(KBarWrites, SavingAgainReplacesAndAFailedRowRollsBackTheBatch) {
     fresh.init(scratch.path(), true);
     const std::string log = capturedLog([&] {
         EXPECT_EQ(ryn::ENO_KBAR_SQLITE_RUN_FAIL,
-                  fresh.saveBarList(kDate, 2, 1, blobList({{"B.CS", "b"}, {"C.CS", "c"}, {"D.CS", "d"}}), false));
+                  fresh.saveBarList(kDate, 2, 1,
+                                    blobList({{"B.CS", blob("b")}, {"C.CS", blob("c")}, {"D.CS", blob("d")}}), false));
     });
     EXPECT_NE(std::string::npos, log.find("saveBars sql error:refused")) << log;
     EXPECT_NE(std::string::npos, log.find("save bargroupbin failed!tradeDate=20190102|barType=2|interval=1|ret=205"));
@@ -213,12 +218,53 @@ TEST_F(KBarWrites, SavingAgainReplacesAndAFailedRowRollsBackTheBatch) {
     EXPECT_EQ((std::set<std::string>{"A.CS"}), symbols);
 }
 
+// A group that would give an empty or wrong history is refused with an ERROR line naming its
+// symbol and day and is not stored (so the day is fetched again); the sound ones beside it are.
+TEST_F(KBarWrites, UnsoundGroupsAreLeftOutOfTheBatch) {
+    const algo::KBar ten = bar("B.CS", kDate, kTenOClock, 60, 10);
+    const algo::KBar tenOhOne = bar("B.CS", kDate, kTenOClock + 60000, 60, 11);
+    algo::KBarGroupBin badBar = ryn::KBarProxy::toBarGroupBin(algo::KBarGroup());
+    badBar.symbol = "B.CS";
+    badBar.data = {ryn::KBarProxy::toTimeStampKBar(ten), algo::TimeStampKBar()};
+    badBar.data[1].binData = "xyz";
+    std::string badBarBlob;
+    ASSERT_TRUE(ryn::KBarProxy::transToBin(badBar, badBarBlob));
+    const struct {
+        const char* why;
+        std::string blob;
+        const char* fault;
+    } cases[] = {
+        {"does not uncompress", "not an lz4 block", "does not uncompress|size=16"},
+        {"group does not decode", kbar_blobs::lz4("\x0a\x0a\x0a"), "does not decode|error="},
+        {"a bar does not decode", badBarBlob, "does not decode|error="},
+        {"bars out of order", groupBlob("B.CS", 60, {tenOhOne, ten}), "bars not in increasing timeStop|index=1"},
+        {"a bar twice", groupBlob("B.CS", 60, {ten, tenOhOne, tenOhOne}), "bars not in increasing timeStop|index=2"},
+    };
+    int32_t date = kDate;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        ++date;
+        const algo::KBarList list = blobList({{"A.CS", blob("a")}, {"B.CS", c.blob}, {"C.CS", blob("c")}});
+        const std::string log =
+            capturedLog([&] { EXPECT_EQ(ryn::ENO_DATA_UNCOMPRESS_FAIL, store.saveBarList(date, 2, 1, list, false)); });
+        EXPECT_NE(std::string::npos, log.find("kbar group refused!symbol=B.CS|tradeDate=" + std::to_string(date) +
+                                              "|barType=2|interval=1|" + c.fault))
+            << log;
+        RawDatabase db(file(date));
+        EXPECT_EQ((std::vector<std::vector<std::string>>{{"A.CS"}, {"C.CS"}}),
+                  db.rows("SELECT symbol FROM BAR ORDER BY symbol"));
+        std::set<std::string> symbols;
+        ASSERT_EQ(ryn::ENO_SUCC, store.getSymbols(date, 2, 1, symbols));
+        EXPECT_EQ((std::set<std::string>{"A.CS", "C.CS"}), symbols);
+    }
+}
+
 TEST_F(KBarWrites, BusyDatabaseFailsAfterTheBusyTimeOut) {
-    ASSERT_EQ(ryn::ENO_SUCC, store.saveBarList(kDate, 2, 1, blobList({{"A.CS", "a"}}), false));
+    ASSERT_EQ(ryn::ENO_SUCC, store.saveBarList(kDate, 2, 1, blobList({{"A.CS", blob("a")}}), false));
     RawDatabase other(file());
     ASSERT_EQ(SQLITE_OK, other.exec("BEGIN IMMEDIATE; INSERT INTO BAR VALUES('Z.CS', 60, 'z');"));
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ryn::ENO_KBAR_SQLITE_RUN_FAIL, store.saveBarList(kDate, 2, 1, blobList({{"B.CS", "b"}}), false));
+    EXPECT_EQ(ryn::ENO_KBAR_SQLITE_RUN_FAIL, store.saveBarList(kDate, 2, 1, blobList({{"B.CS", blob("b")}}), false));
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(900));
     EXPECT_LT(waited, std::chrono::milliseconds(5000));
@@ -226,11 +272,11 @@ TEST_F(KBarWrites, BusyDatabaseFailsAfterTheBusyTimeOut) {
 }
 
 TEST_F(KBarWrites, CommitThatCannotGoThroughIsAFailure) {
-    ASSERT_EQ(ryn::ENO_SUCC, store.saveBarList(kDate, 2, 1, blobList({{"A.CS", "a"}}), false));
+    ASSERT_EQ(ryn::ENO_SUCC, store.saveBarList(kDate, 2, 1, blobList({{"A.CS", blob("a")}}), false));
     RawDatabase reader(file());
     // An open read transaction keeps its shared lock: the writer cannot commit past it.
     ASSERT_EQ(SQLITE_OK, reader.exec("BEGIN; SELECT count(*) FROM BAR;"));
-    EXPECT_EQ(ryn::ENO_KBAR_SQLITE_RUN_FAIL, store.saveBarList(kDate, 2, 1, blobList({{"B.CS", "b"}}), false));
+    EXPECT_EQ(ryn::ENO_KBAR_SQLITE_RUN_FAIL, store.saveBarList(kDate, 2, 1, blobList({{"B.CS", blob("b")}}), false));
     ASSERT_EQ(SQLITE_OK, reader.exec("COMMIT;"));
     EXPECT_EQ((std::vector<std::vector<std::string>>{{"A.CS"}}), reader.rows("SELECT symbol FROM BAR"));
     std::set<std::string> symbols;
@@ -242,7 +288,7 @@ TEST_F(KBarWrites, FileThatIsNotADatabase) {
     sdkzif::TC_FileUtil::makeDirs(scratch.path() + "/2019");
     ASSERT_EQ(0, sdkzif::TC_FileUtil::writeAll(file(), std::string(2048, 'x')));
     const std::string log = capturedLog([&] {
-        EXPECT_EQ(ryn::ENO_KBAR_SQLITE_RUN_FAIL, store.saveBarList(kDate, 2, 1, blobList({{"A.CS", "a"}}), false));
+        EXPECT_EQ(ryn::ENO_KBAR_SQLITE_RUN_FAIL, store.saveBarList(kDate, 2, 1, blobList({{"A.CS", blob("a")}}), false));
     });
     EXPECT_NE(std::string::npos, log.find("getWriteDatabase sqlite3_exec sql error:file is not a database|path=" + file()))
         << log;
@@ -253,7 +299,7 @@ TEST_F(KBarWrites, FileThatIsNotADatabase) {
 }
 
 TEST_F(KBarWrites, SetCacheDirSwitchesDirectoryAndForgetsSavedSymbols) {
-    ASSERT_EQ(ryn::ENO_SUCC, store.saveBarList(kDate, 2, 1, blobList({{"A.CS", "a"}}), false));
+    ASSERT_EQ(ryn::ENO_SUCC, store.saveBarList(kDate, 2, 1, blobList({{"A.CS", blob("a")}}), false));
     RawDatabase(file()).exec("INSERT INTO BAR VALUES('X.CS', 60, 'x');");
     std::set<std::string> symbols;
     store.getSymbols(kDate, 2, 1, symbols);
@@ -264,7 +310,7 @@ TEST_F(KBarWrites, SetCacheDirSwitchesDirectoryAndForgetsSavedSymbols) {
     EXPECT_EQ((std::set<std::string>{"A.CS", "X.CS"}), symbols);  // read from the file
 
     ASSERT_TRUE(store.setCacheDir(scratch.path() + "/other"));
-    ASSERT_EQ(ryn::ENO_SUCC, store.saveBarList(kDate, 2, 1, blobList({{"B.CS", "b"}}), false));
+    ASSERT_EQ(ryn::ENO_SUCC, store.saveBarList(kDate, 2, 1, blobList({{"B.CS", blob("b")}}), false));
     EXPECT_TRUE(isFile(scratch.path() + "/other/2019/20190102"));
 }
 

@@ -1,0 +1,59 @@
+#include "strategy/store/KBarGroupCheck.h"
+
+#include "codec/TteException.h"
+#include "records/algo/KBarGroupBin.h"
+#include "strategy/store/BinToObj.h"
+#include "strategy/store/CompressUtil.h"
+
+namespace ryn {
+
+std::string KBarGroupCheck::blobFault(const std::string& blob) {
+    // A store checks a trade date's groups by the thousand: the text, the group and the bar are
+    // kept per thread and decoded into again, so that their storage is not allocated anew each time.
+    thread_local std::string text;
+    thread_local algo::KBarGroupBin groupBin;
+    thread_local algo::KBar bar;
+    std::string fault = decodedFault(blob, text, groupBin, bar);
+    if (text.capacity() > kKeptBytes) {
+        std::string().swap(text);
+        groupBin = algo::KBarGroupBin();
+    }
+    return fault;
+}
+
+std::string KBarGroupCheck::decodedFault(const std::string& blob, std::string& text, algo::KBarGroupBin& groupBin,
+                                         algo::KBar& bar) {
+    if (!CompressUtil::lz4Uncompress(blob.data(), blob.size(), text)) {
+        return "does not uncompress|size=" + std::to_string(blob.size());
+    }
+    try {
+        binToObj(text, groupBin);
+        int64_t previous = 0;
+        for (std::size_t index = 0; index < groupBin.data.size(); ++index) {
+            // An empty encoding stands for a default bar, as the group's reader makes it.
+            bar.resetDefault();
+            binToObj(groupBin.data[index].binData, bar);
+            if (index > 0 && bar.timeStop <= previous) return orderFaultText(index, previous, bar.timeStop);
+            previous = bar.timeStop;
+        }
+    } catch (const sdkzif::TteException& error) {
+        return std::string("does not decode|error=") + error.what();
+    }
+    return std::string();
+}
+
+std::string KBarGroupCheck::orderFault(const std::vector<algo::KBar>& bars) {
+    for (std::size_t index = 1; index < bars.size(); ++index) {
+        if (bars[index].timeStop <= bars[index - 1].timeStop) {
+            return orderFaultText(index, bars[index - 1].timeStop, bars[index].timeStop);
+        }
+    }
+    return std::string();
+}
+
+std::string KBarGroupCheck::orderFaultText(std::size_t index, int64_t previous, int64_t timeStop) {
+    return "bars not in increasing timeStop|index=" + std::to_string(index) + "|previous=" + std::to_string(previous) +
+           "|timeStop=" + std::to_string(timeStop);
+}
+
+}  // namespace ryn
