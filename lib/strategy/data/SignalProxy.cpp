@@ -6,10 +6,12 @@
 #include <sstream>
 
 #include "common/ENO.h"
+#include "common/ErrMsg.h"
 #include "records/EnumerationTexts.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/store/KBarKey.h"
 #include "strategy/store/KBarSqliteProxy.h"
+#include "util/ConsoleLine.h"
 #include "util/TC_Logger.h"
 #include "util/TC_TimeUtil.h"
 
@@ -123,7 +125,10 @@ int SignalProxy::onBarUpdateBat(int32_t tradeDate, int32_t barType, int32_t inte
     const std::string key = tradeDateBarKey(tradeDate, barType, interval);
     const std::shared_ptr<StrategyEngineLink> engine = _owner.getStrategyProxy();
     if (!engine) {
-        return withStore([&](KBarProxy& store) { return store.saveBarList(tradeDate, barType, interval, list, false); });
+        const int saved =
+            withStore([&](KBarProxy& store) { return store.saveBarList(tradeDate, barType, interval, list, false); });
+        reportFailedSave(tradeDate, barType, interval, saved, nullptr);
+        return saved;
     }
 
     const bool onlyToCache = takeStartInTradingBatch(tradeDate, key, *engine);
@@ -134,8 +139,24 @@ int SignalProxy::onBarUpdateBat(int32_t tradeDate, int32_t barType, int32_t inte
     } else {
         KLOG_INFO(line);
     }
-    return withStore(
+    const int saved = withStore(
         [&](KBarProxy& store) { return store.saveBarList(tradeDate, barType, interval, list, onlyToCache); });
+    reportFailedSave(tradeDate, barType, interval, saved, engine.get());
+    return saved;
+}
+
+void SignalProxy::reportFailedSave(int32_t tradeDate, int32_t barType, int32_t interval, int result,
+                                   StrategyEngineLink* engine) {
+    // Only a store that cannot write (a read-only or full data folder) is reported here; a
+    // refused reply is fetched again and reported by the fetch.
+    if (result != ENO_KBAR_SQLITE_OPEN_FAIL && result != ENO_KBAR_SQLITE_RUN_FAIL) return;
+    const std::string message = "Save bars to local cache failed!tradedate=" + std::to_string(tradeDate) +
+                                ",bartype=" + algo::barTypeToString(barType) + ",interval=" + std::to_string(interval) +
+                                "|" + getErrMsg(result, 0);
+    KLOG_ERROR(message);
+    sdkzif::printConsoleLine(message);
+    // A back-test without the day's bars would give wrong results: it ends with the store's code.
+    if (engine != nullptr && isBackTest()) engine->exitStrategy(result, false);
 }
 
 bool SignalProxy::pauseUnlessStopped(int64_t milliseconds) {

@@ -197,6 +197,10 @@ private:
     static std::string tradeDateBarKey(int32_t tradeDate, int32_t barType, int32_t interval);
     static std::string batchLine(int32_t tradeDate, int32_t barType, int32_t interval, const algo::KBarList& list,
                                  const std::string& key, bool onlyToCache, int64_t elapseMs);
+    // A save the store could not write: an ERROR line and a console line, and in a back-test the
+    // engine (when given) is asked to exit with the store's code.
+    static void reportFailedSave(int32_t tradeDate, int32_t barType, int32_t interval, int result,
+                                 StrategyEngineLink* engine);
     // Whether this batch is the first of its span on the day a live run started in trading
     // hours (and notes it); called with the fetch mutex held.
     bool takeStartInTradingBatch(int32_t tradeDate, const std::string& key, const StrategyEngineLink& engine);

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "common/DateUtil.h"
 #include "refdata/MarketSessionManager.h"
 #include "support/CalendarFixture.h"
 #include "support/LoggedOutput.h"
 #include "support/SignalProxyFixture.h"
+#include "util/TC_FileUtil.h"
 
 namespace kolvex3test {
 namespace {
@@ -173,6 +177,33 @@ TEST_F(SignalProxyPreparation, TimeOutsWarnForceAReconnectAndAskForTheExit) {
     // Every exit request is the preparation's (-1, queued); the forced reconnect asked for none.
     for (const auto& exit : engine->exits()) EXPECT_EQ(exit, std::make_pair(-1, false));
     EXPECT_EQ(engine->exits().size(), 3u);
+}
+
+// A store that cannot write (here its folder is a file) shows each failed save on the console and
+// ends a back-test with the store's code: its results would be wrong. A live run is only told.
+TEST_F(SignalProxyPreparation, BarsThatCannotBeStoredEndTheBackTestWithTheStoresCode) {
+    const std::string blocked = _cache.path() + "/blocked";
+    ASSERT_EQ(sdkzif::TC_FileUtil::writeAll(blocked, "not a folder"), 0);
+    ryn::SignalProxy proxy(_owner);
+    proxy.initSignalProxy("user1", "127.0.0.1", _peer.port(), blocked);
+    ASSERT_TRUE(waitUntil([&] { return proxy.getClient()->isConnected(); }));
+    proxy.setRequireBars(86400, 0);
+    const std::string failed =
+        "Save bars to local cache failed!tradedate=20190102,bartype=KB_DAILY,interval=1|Open sqlite handle failed "
+        "eno=204\n";
+    for (const bool backTest : {false, true}) {
+        SCOPED_TRACE(backTest ? "back-test" : "live");
+        setBackTest(backTest);
+        const auto engine = attachEngine();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(proxy.prepareTradeDateBarData(20190102, {kStock}, _owner.getRequireBars().at(0)), 0);
+        const std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_NE(console.find(failed), std::string::npos) << console;
+        const std::vector<std::pair<int32_t, bool>> expected =
+            backTest ? std::vector<std::pair<int32_t, bool>>{{204, false}} : std::vector<std::pair<int32_t, bool>>{};
+        EXPECT_EQ(engine->exits(), expected);
+    }
+    proxy.stop();
 }
 
 TEST_F(SignalProxyPreparation, StopEndsAPreparationLongBeforeItsTimeOut) {
