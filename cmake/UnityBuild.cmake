@@ -18,7 +18,8 @@ endif()
 # Sources that define a file-local name (in an anonymous namespace, or brought in with a using
 # declaration) that another source of the same target defines too: in one batch the two would
 # collide, so these compile on their own. Paths are relative to the folder of the calling
-# CMakeLists.txt. A new source whose local names collide in a batch goes on the caller's list.
+# CMakeLists.txt. A new source whose local names collide in a batch goes on the caller's list (the
+# test sources keep such names in a namespace named after the file instead, see tests/).
 function(kolvex3_compile_apart)
   list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
   set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -17,6 +17,8 @@ using tte_test::ExactInput;
 using tte_test::hexBytes;
 using tte_test::messageOf;
 
+namespace kolvex3test::tte_nested_record
+{
 namespace
 {
 
@@ -201,3 +203,5 @@ TEST(TteNestedRecord, RefusesNestingDeeperThanTheCap)
     SampleNode deepRoot;
     EXPECT_EQ(messageOf<TteDecodeException>([&] { deepRoot.readFrom(deepReader); }), "nesting deeper than 100 levels.");
 }
+
+}  // namespace kolvex3test::tte_nested_record

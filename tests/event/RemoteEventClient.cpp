@@ -30,6 +30,7 @@ using kolvex3test::makeResponse;
 using ryn::RemoteEventClient;
 using namespace std::chrono_literals;
 
+namespace kolvex3test::remote_event_client {
 namespace {
 
 constexpr int32_t LOGIN_RSP_ID = 124;
@@ -439,3 +440,5 @@ TEST_F(RemoteEventClientTest, ConnectionStateCallbackRunsWithoutTheConnectLock) 
     ASSERT_TRUE(waitForStates(3));
     EXPECT_EQ((std::vector<bool>{true, false, true}), states());
 }
+
+}  // namespace kolvex3test::remote_event_client

@@ -21,6 +21,7 @@ using kolvex3test::makeResponse;
 using ryn::RemoteEventClient;
 using namespace std::chrono_literals;
 
+namespace kolvex3test::remote_event_client_sync {
 namespace {
 
 constexpr int32_t LOGIN_REQ_ID = 123;
@@ -248,3 +249,5 @@ TEST_F(RemoteEventClientSyncTest, OverlappingRequestsFromManyThreadsEachGetTheir
     for (std::thread& requester : requesters) requester.join();
     EXPECT_EQ(threadCount * requestsPerThread, matched.load());
 }
+
+}  // namespace kolvex3test::remote_event_client_sync

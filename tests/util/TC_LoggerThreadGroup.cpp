@@ -12,6 +12,7 @@
 #include "util/TC_AutoPtr.h"
 #include "util/TC_Logger_Exception.h"
 
+namespace kolvex3test::tc_logger_thread_group {
 namespace {
 
 using sdkzif::TC_AutoPtr;
@@ -163,3 +164,5 @@ TEST(TC_LoggerThreadGroup, DestroyedGroupIsForgottenByItsRolls) {
 }
 
 }  // namespace
+
+}  // namespace kolvex3test::tc_logger_thread_group

@@ -10,7 +10,7 @@
 #include "support/BarQueryFixture.h"
 #include "wrapper_python/BarQueries.h"
 
-namespace kolvex3test {
+namespace kolvex3test::count_days_bars {
 namespace {
 
 namespace bp = boost::python;
@@ -98,4 +98,4 @@ TEST_F(CountDaysBarsTest, NothingIsAskedForNoSymbolOrNoCountAndAnUnknownSymbolFa
 }
 
 }  // namespace
-}  // namespace kolvex3test
+}  // namespace kolvex3test::count_days_bars

@@ -11,6 +11,7 @@
 #include "support/EmbeddedPython.h"
 #include "wrapper_python/PyDictForms.h"
 
+namespace kolvex3test::py_dict_forms {
 namespace {
 
 namespace bp = boost::python;
@@ -138,3 +139,5 @@ TEST(PyDictFormsTest, TextThatIsNotUtf8RaisesUnicodeDecodeError) {
 }
 
 }  // namespace
+
+}  // namespace kolvex3test::py_dict_forms

@@ -15,6 +15,7 @@
 #include "wrapper_python/StrategyProxyPython.h"
 #include "wrapper_python/ValueClassRegistration.h"
 
+namespace kolvex3test::strategy_proxy_python {
 namespace {
 
 namespace bp = boost::python;
@@ -214,3 +215,5 @@ TEST_F(StrategyProxyPythonTest, AnExitBeforeTheEngineStartedTellsNobody) {
 }
 
 }  // namespace
+
+}  // namespace kolvex3test::strategy_proxy_python

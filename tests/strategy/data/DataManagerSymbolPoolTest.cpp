@@ -12,6 +12,7 @@
 #include "strategy/data/DataManager.h"
 #include "strategy/data/DataProxy.h"
 
+namespace kolvex3test::data_manager_symbol_pool {
 namespace {
 
 using ryn::DataManager;
@@ -299,3 +300,5 @@ TEST_F(DataManagerSymbolPoolTest, SymbolSetsExpandToTheirMembers) {
 }
 
 }  // namespace
+
+}  // namespace kolvex3test::data_manager_symbol_pool

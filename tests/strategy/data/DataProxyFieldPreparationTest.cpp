@@ -17,7 +17,7 @@
 #include "records/algo/DailyFieldReq.h"
 #include "support/DataProxyFieldsFixture.h"
 
-namespace kolvex3test {
+namespace kolvex3test::data_proxy_field_preparation {
 namespace {
 
 constexpr int32_t kDay = 20190102;
@@ -180,4 +180,4 @@ TEST_F(DataProxyFieldPreparation, StopEndsAPauseLongBeforeItWouldEnd) {
 }
 
 }  // namespace
-}  // namespace kolvex3test
+}  // namespace kolvex3test::data_proxy_field_preparation

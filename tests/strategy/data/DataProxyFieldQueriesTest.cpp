@@ -14,7 +14,7 @@
 #include "common/StrategyException.h"
 #include "support/DataProxyFieldsFixture.h"
 
-namespace kolvex3test {
+namespace kolvex3test::data_proxy_field_queries {
 namespace {
 
 constexpr int32_t kDay = 20190102;
@@ -202,4 +202,4 @@ TEST_F(DataProxyFieldQueries, SetMembersAtADateOrEverNamed) {
 }
 
 }  // namespace
-}  // namespace kolvex3test
+}  // namespace kolvex3test::data_proxy_field_queries

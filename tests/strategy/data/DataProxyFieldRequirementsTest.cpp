@@ -14,7 +14,7 @@
 #include "strategy/config/StaticConfigManager.h"
 #include "support/DataProxyFixture.h"
 
-namespace kolvex3test {
+namespace kolvex3test::data_proxy_field_requirements {
 namespace {
 
 constexpr int32_t kDay = 20190102;
@@ -165,4 +165,4 @@ TEST_F(DataProxyFieldRequirements, DataInterfaceFetchFailuresThrowExceptNoData) 
 }
 
 }  // namespace
-}  // namespace kolvex3test
+}  // namespace kolvex3test::data_proxy_field_requirements

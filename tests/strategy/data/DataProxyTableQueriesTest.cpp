@@ -10,7 +10,7 @@
 #include "common/StrategyException.h"
 #include "support/DataProxyFieldsFixture.h"
 
-namespace kolvex3test {
+namespace kolvex3test::data_proxy_table_queries {
 namespace {
 
 constexpr int32_t kDay = 20190102;
@@ -115,4 +115,4 @@ TEST_F(DataProxyTableQueries, GivenColumnsAreKeptAndDatesAreChecked) {
 }
 
 }  // namespace
-}  // namespace kolvex3test
+}  // namespace kolvex3test::data_proxy_table_queries

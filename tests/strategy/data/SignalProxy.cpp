@@ -14,7 +14,7 @@
 #include "support/RecordBytes.h"
 #include "support/SignalProxyFixture.h"
 
-namespace kolvex3test {
+namespace kolvex3test::signal_proxy {
 namespace {
 
 constexpr int32_t kMinuteBars = 2;
@@ -230,4 +230,4 @@ TEST_F(SignalProxyFixture, StopReleasesTheClientOnceAndLeavesNoThread) {
 }
 
 }  // namespace
-}  // namespace kolvex3test
+}  // namespace kolvex3test::signal_proxy

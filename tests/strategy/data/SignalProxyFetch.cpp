@@ -11,7 +11,7 @@
 #include "common/StrategyException.h"
 #include "support/SignalProxyFixture.h"
 
-namespace kolvex3test {
+namespace kolvex3test::signal_proxy_fetch {
 namespace {
 
 constexpr int32_t kMinuteBars = 2;
@@ -382,4 +382,4 @@ TEST_F(SignalProxyFetch, RequiredBarsSetPrepareDaysAndCacheDays) {
 }
 
 }  // namespace
-}  // namespace kolvex3test
+}  // namespace kolvex3test::signal_proxy_fetch

@@ -15,7 +15,7 @@
 #include "support/SignalProxyFixture.h"
 #include "util/TC_FileUtil.h"
 
-namespace kolvex3test {
+namespace kolvex3test::signal_proxy_preparation {
 namespace {
 
 const char* const kStock = "600000.CS";
@@ -219,4 +219,4 @@ TEST_F(SignalProxyPreparation, StopEndsAPreparationLongBeforeItsTimeOut) {
 }
 
 }  // namespace
-}  // namespace kolvex3test
+}  // namespace kolvex3test::signal_proxy_preparation

@@ -10,7 +10,7 @@
 #include "strategy/store/KBarSqliteProxy.h"
 #include "support/SignalProxyFixture.h"
 
-namespace kolvex3test {
+namespace kolvex3test::signal_proxy_timed_notices {
 namespace {
 
 constexpr int32_t kDay = 20190102;
@@ -175,4 +175,4 @@ TEST_F(SignalProxyTimedNotices, ReconnectsRacingRegistrationsNeverDeadlock) {
 }
 
 }  // namespace
-}  // namespace kolvex3test
+}  // namespace kolvex3test::signal_proxy_timed_notices

@@ -16,7 +16,7 @@
 #include "support/RecordingStrategy.h"
 #include "support/WaitUntil.h"
 
-namespace kolvex3test {
+namespace kolvex3test::strategy_proxy_analyzer_timers {
 namespace {
 
 using namespace std::chrono_literals;
@@ -77,4 +77,4 @@ TEST(StrategyProxyAnalyzerTimersTest, OnlyAnalyzersWithAPeriodAtRegistrationFire
 }
 
 }  // namespace
-}  // namespace kolvex3test
+}  // namespace kolvex3test::strategy_proxy_analyzer_timers

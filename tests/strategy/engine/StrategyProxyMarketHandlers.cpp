@@ -26,7 +26,7 @@
 #include "support/LoggedOutput.h"
 #include "support/RecordingStrategy.h"
 
-namespace kolvex3test {
+namespace kolvex3test::strategy_proxy_market_handlers {
 namespace {
 
 using namespace std::chrono_literals;
@@ -284,4 +284,4 @@ TEST_F(StrategyProxyMarketHandlersTest, AConnectionFailureEndsABackTestWithItsCo
 }
 
 }  // namespace
-}  // namespace kolvex3test
+}  // namespace kolvex3test::strategy_proxy_market_handlers

@@ -15,7 +15,7 @@
 #include "support/EngineTestProcess.h"
 #include "support/RecordingStrategy.h"
 
-namespace kolvex3test {
+namespace kolvex3test::strategy_proxy_replay {
 namespace {
 
 using namespace std::chrono_literals;
@@ -172,4 +172,4 @@ TEST_F(StrategyProxyReplayTest, AStrategyFailureOnAReplayedBarEndsTheRunAsFailed
 }
 
 }  // namespace
-}  // namespace kolvex3test
+}  // namespace kolvex3test::strategy_proxy_replay

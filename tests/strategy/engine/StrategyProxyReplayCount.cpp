@@ -21,7 +21,7 @@
 #include "support/ScratchDirectory.h"
 #include "support/WaitUntil.h"
 
-namespace kolvex3test {
+namespace kolvex3test::strategy_proxy_replay_count {
 namespace {
 
 using namespace std::chrono_literals;
@@ -186,4 +186,4 @@ TEST_F(StrategyProxyReplayCountTest, BurstsFromTheStrategyServerAndTheBarHostAll
 }
 
 }  // namespace
-}  // namespace kolvex3test
+}  // namespace kolvex3test::strategy_proxy_replay_count

@@ -15,7 +15,7 @@
 #include "support/RecordingStrategy.h"
 #include "util/TC_Logger.h"
 
-namespace kolvex3test {
+namespace kolvex3test::strategy_proxy_send_path {
 namespace {
 
 using namespace std::chrono_literals;
@@ -132,4 +132,4 @@ TEST_F(StrategyProxySendPathTest, ABackTestLoopNeverWarns) {
 }
 
 }  // namespace
-}  // namespace kolvex3test
+}  // namespace kolvex3test::strategy_proxy_send_path

@@ -12,7 +12,7 @@
 #include "support/EngineTestProcess.h"
 #include "support/RecordingStrategy.h"
 
-namespace kolvex3test {
+namespace kolvex3test::strategy_proxy_session_queries {
 namespace {
 
 using calendar_fixture::localMs;
@@ -56,4 +56,4 @@ TEST(StrategyProxySessionQueries, TradingNowAndTheSecondsToTheCloseAndTheNextSta
 }
 
 }  // namespace
-}  // namespace kolvex3test
+}  // namespace kolvex3test::strategy_proxy_session_queries

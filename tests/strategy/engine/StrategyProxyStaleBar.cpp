@@ -15,7 +15,7 @@
 #include "support/EngineTestProcess.h"
 #include "support/RecordingStrategy.h"
 
-namespace kolvex3test {
+namespace kolvex3test::strategy_proxy_stale_bar {
 namespace {
 
 using namespace std::chrono_literals;
@@ -65,4 +65,4 @@ TEST(StrategyProxyStaleBarTest, ABarOlderThanTheCurrentGroupDoesNotCountForIt) {
 }
 
 }  // namespace
-}  // namespace kolvex3test
+}  // namespace kolvex3test::strategy_proxy_stale_bar

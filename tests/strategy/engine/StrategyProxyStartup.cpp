@@ -26,7 +26,7 @@
 #include "support/ThreadCount.h"
 #include "support/WaitUntil.h"
 
-namespace kolvex3test {
+namespace kolvex3test::strategy_proxy_startup {
 namespace {
 
 using namespace std::chrono_literals;
@@ -403,4 +403,4 @@ TEST_F(StrategyProxyStartupTest, ATerminationDuringThePreparationDoesNotWaitForT
 }
 
 }  // namespace
-}  // namespace kolvex3test
+}  // namespace kolvex3test::strategy_proxy_startup

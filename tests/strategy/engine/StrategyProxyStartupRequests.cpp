@@ -15,7 +15,7 @@
 #include "support/EngineTestProcess.h"
 #include "support/RecordingStrategy.h"
 
-namespace kolvex3test {
+namespace kolvex3test::strategy_proxy_startup_requests {
 namespace {
 
 using namespace std::chrono_literals;
@@ -204,4 +204,4 @@ TEST_F(StrategyProxyStartupRequestsTest, RequestsThatCannotBeSentShowTheirTextsW
 }
 
 }  // namespace
-}  // namespace kolvex3test
+}  // namespace kolvex3test::strategy_proxy_startup_requests

@@ -15,7 +15,7 @@
 #include "util/TC_Logger.h"
 #include "util/TC_TimeProvider.h"
 
-namespace kolvex3test {
+namespace kolvex3test::strategy_proxy_termination {
 namespace {
 
 using namespace std::chrono_literals;
@@ -110,4 +110,4 @@ TEST_F(StrategyProxyTerminationTest, TerminatingWhileThePeerDropsTheConnectionNe
 }
 
 }  // namespace
-}  // namespace kolvex3test
+}  // namespace kolvex3test::strategy_proxy_termination

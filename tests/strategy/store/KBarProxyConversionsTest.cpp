@@ -11,6 +11,7 @@
 #include "strategy/store/KBarProxy.h"
 #include "strategy/store/RecordToBin.h"
 
+namespace kolvex3test::kbar_proxy_conversions {
 namespace {
 
 using ryn::KBarProxy;
@@ -190,3 +191,5 @@ TEST(KBarProxyConversions, JsonFormsNameTheFields) {
 }
 
 }  // namespace
+
+}  // namespace kolvex3test::kbar_proxy_conversions

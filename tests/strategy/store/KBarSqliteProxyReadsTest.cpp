@@ -19,6 +19,7 @@
 #include "support/ScratchDirectory.h"
 #include "util/TC_FileUtil.h"
 
+namespace kolvex3test::kbar_sqlite_proxy_reads {
 namespace {
 
 using calendar_fixture::localMs;
@@ -399,3 +400,5 @@ TEST_F(KBarReads, SymbolsOfATradeDate) {
 }
 
 }  // namespace
+
+}  // namespace kolvex3test::kbar_sqlite_proxy_reads

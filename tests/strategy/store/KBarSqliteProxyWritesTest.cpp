@@ -17,6 +17,7 @@
 #include "support/ScratchDirectory.h"
 #include "util/TC_FileUtil.h"
 
+namespace kolvex3test::kbar_sqlite_proxy_writes {
 namespace {
 
 using kbar_blobs::RawDatabase;
@@ -315,3 +316,5 @@ TEST_F(KBarWrites, SetCacheDirSwitchesDirectoryAndForgetsSavedSymbols) {
 }
 
 }  // namespace
+
+}  // namespace kolvex3test::kbar_sqlite_proxy_writes

@@ -8,6 +8,7 @@
 
 #include "util/platform/SocketLastError.h"
 
+namespace kolvex3test::tc_poller {
 namespace {
 
 using sdkzif::TC_Poller;
@@ -67,3 +68,5 @@ TEST(TC_Poller, WithoutAHandleEveryOperationFails) {
 }
 
 }  // namespace
+
+}  // namespace kolvex3test::tc_poller
