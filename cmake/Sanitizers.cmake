@@ -2,8 +2,10 @@
 # Sanitizer builds keep line tables only (-g1): a report names file and line, and every test
 # binary carries the whole core library, so full debug information would cost gigabytes of disk
 # and most of the link time.
+# They also optimise at -O1, which keeps the instrumented code quick enough for the suite and
+# takes about a quarter less compile time than -O2; the last -O on the command line wins.
 if(KOLVEX3_SANITIZE OR KOLVEX3_TSAN)
-  add_compile_options(-g1)
+  add_compile_options(-g1 -O1)
 endif()
 if(KOLVEX3_SANITIZE)
   # No vptr check: with it the compiler clears an object's vtable pointer when its destructor ends,
