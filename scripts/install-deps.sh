@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libprotobuf-dev protobuf-compiler
   clang libclang-rt-14-dev
+  mold
 )
 
 missing=()
