@@ -4,8 +4,12 @@
 # and most of the link time.
 # They also optimise at -O1, which keeps the instrumented code quick enough for the suite and
 # takes about a quarter less compile time than -O2; the last -O on the command line wins.
+# Their programs link as position-dependent executables: an instrumented test binary carries
+# close to a million relative relocations (mostly the sanitizer's records of every global), which
+# the loader would apply at every start, and CTest starts one process per test case.
 if(KOLVEX3_SANITIZE OR KOLVEX3_TSAN)
   add_compile_options(-g1 -O1)
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 if(KOLVEX3_SANITIZE)
   # No vptr check: with it the compiler clears an object's vtable pointer when its destructor ends,
