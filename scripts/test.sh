@@ -9,6 +9,9 @@ cd "$(dirname "$0")/.."
 mode="${1:-default}"
 bash scripts/install-deps.sh
 
+# Test processes run side by side, one per core unless KOLVEX3_TEST_JOBS says how many.
+test_jobs=${KOLVEX3_TEST_JOBS:-$(nproc)}
+
 if [ "$mode" = tsan ]; then
   dir=$(bash scripts/build.sh tsan kolvex3_threaded_tests | tail -n 1)
   # ThreadSanitizer needs its fixed memory layout, which a randomised address space may overlap
@@ -18,13 +21,13 @@ if [ "$mode" = tsan ]; then
   if setarch "$(uname -m)" -R true 2>/dev/null; then
     no_randomisation=(setarch "$(uname -m)" -R)
   fi
-  exec "${no_randomisation[@]}" ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -L threaded
+  exec "${no_randomisation[@]}" ctest --test-dir "$dir" --output-on-failure -j"$test_jobs" -L threaded
 fi
 
 dir=$(bash scripts/build.sh "$mode" | tail -n 1)
 
 status=0
-ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" || status=1
+ctest --test-dir "$dir" --output-on-failure -j"$test_jobs" || status=1
 
 python_env=(KOLVEX3_MODULE_DIR="$PWD/$dir/python")
 if [ "$mode" = sanitize ]; then
