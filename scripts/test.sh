@@ -26,14 +26,28 @@ fi
 
 dir=$(bash scripts/build.sh "$mode" | tail -n 1)
 
-status=0
-ctest --test-dir "$dir" --output-on-failure -j"$test_jobs" || status=1
-
 python_env=(KOLVEX3_MODULE_DIR="$PWD/$dir/python")
 if [ "$mode" = sanitize ]; then
   # The interpreter itself is not instrumented: preload the sanitizer runtimes for the module.
   python_env+=(LD_PRELOAD="$(g++ -print-file-name=libasan.so) $(g++ -print-file-name=libubsan.so)"
                ASAN_OPTIONS=detect_leaks=0)
 fi
-env "${python_env[@]}" TZ=CST-8 /usr/bin/python3 -m pytest -q tests/python || status=1
+
+# The Python tests spend most of their time waiting on the peers they start, so they run beside
+# the C++ tests; their report follows CTest's.
+python_log=$(mktemp)
+python_pid=""
+stop_python_tests() {
+  if [ -n "$python_pid" ]; then kill "$python_pid" 2>/dev/null || true; fi
+  rm -f "$python_log"
+}
+trap stop_python_tests EXIT
+env "${python_env[@]}" TZ=CST-8 /usr/bin/python3 -m pytest -q tests/python >"$python_log" 2>&1 &
+python_pid=$!
+
+status=0
+ctest --test-dir "$dir" --output-on-failure -j"$test_jobs" || status=1
+wait "$python_pid" || status=1
+python_pid=""
+cat "$python_log"
 exit $status
