@@ -83,3 +83,26 @@ def test_orders_for_symbols_neither_focused_nor_held_are_refused():
                   lambda: A.targetPercentCpp("NOSUCH.CS", 0.5, 0.0, 1, 0, "", "alpha")]:
         with pytest.raises(RuntimeError, match=r"^symbol not focus and position: 'NOSUCH\.CS'$"):
             order()
+
+
+
+NAN, INF = float("nan"), float("inf")
+
+
+@pytest.mark.parametrize("order, text", [
+    (lambda: A.targetPositionCpp("NOSUCH.CS", NAN, 0.0, 1, 0, "", "alpha", 0),
+     "order qty must be a finite number, not nan"),
+    (lambda: A.targetPositionCpp("NOSUCH.CS", -INF, 0.0, 2, 0, "", "alpha", 0),
+     "order qty must be a finite number, not -inf"),
+    (lambda: A.targetPositionCpp("NOSUCH.CS", 100.0, INF, 1, 0, "", "alpha", 0),
+     "order price must be a finite number, not inf"),
+    (lambda: A.targetPercentCpp("NOSUCH.CS", NAN, 0.0, 1, 0, "", "alpha"),
+     "order percent must be a finite number, not nan"),
+    # A negative target on the short side is a number the order may carry: it reaches the focus check.
+    (lambda: A.targetPositionCpp("NOSUCH.CS", -100.0, 9.5, 2, 0, "", "alpha", 0),
+     "symbol not focus and position: 'NOSUCH.CS'"),
+])
+def test_orders_with_numbers_that_are_not_finite_are_refused(order, text):
+    with pytest.raises(RuntimeError) as refusal:
+        order()
+    assert str(refusal.value) == text

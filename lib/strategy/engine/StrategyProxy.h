@@ -247,7 +247,8 @@ public:
     // --- Position targets and cancels ---
 
     // Targets of a symbol that an analyzer focuses on or the account holds; the instruction id
-    // ("...EOI") is returned. Raises "symbol not focus and position: '<symbol>'" otherwise.
+    // ("...EOI") is returned. Raises "symbol not focus and position: '<symbol>'" otherwise, and
+    // refuses a quantity, percent or price that is not finite and an engine that has ended.
     std::string targetPosition(const std::string& symbol, double qty, double price, int32_t side, int32_t tif,
                                const std::string& remark, const std::string& strategyName, int32_t orderFlag);
     std::string targetPercent(const std::string& symbol, double percent, double price, int32_t side, int32_t tif,
@@ -327,6 +328,7 @@ public:
     // resource name.
     void sendStrategyEvent(const EventPtr& event);
     // Sets userId and, when asked, resName; queues the event on the strategy-server client.
+    // Raises "the strategy has ended..." once the engine is terminated.
     void sendServerEvent(const EventPtr& event, bool withResName);
     // Sends a custom message (1007) of the type; a text over 1000 bytes is cut (see
     // customMessageText). Safe on the data services' threads; never throws for a connection
@@ -389,6 +391,11 @@ private:
     // Logs and throws "symbol not focus and position: '<symbol>'" unless an analyzer focuses on
     // the symbol or the account holds it.
     static void requireFocusedOrHeld(const std::string& symbol);
+    // Throws unless the order value (`what`: qty, percent, price) is a finite number: NaN and
+    // infinities would reach the server as "nan" and "inf".
+    static void requireFinite(const char* what, double value);
+    // Throws "the strategy has ended..." once the engine is terminated: its connection is gone.
+    void requireNotEnded() const;
     // The number of registered analyzers (their group settings), read under the group lock.
     size_t analyzerCount() const;
     // Sends the next slice of the order if its position is not at the target yet.

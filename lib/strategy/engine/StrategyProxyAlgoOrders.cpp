@@ -35,6 +35,7 @@ void StrategyProxy::targetPositionAlgo(const std::string&, const std::string& al
 }
 
 void StrategyProxy::setAlgoOrder(int64_t beginTimeMs, const std::string& symbol, double targetQty, int32_t side) {
+    requireFinite("qty", targetQty);
     requireFocusedOrHeld(symbol);
     AlgoOrder order;
     order.symbol = symbol;

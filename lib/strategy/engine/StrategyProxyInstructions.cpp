@@ -2,6 +2,7 @@
 // cancels (1013). The engine only sends them; what follows comes back as order, position and
 // account events.
 #include <algorithm>
+#include <cmath>
 
 #include "common/StrategyException.h"
 #include "event/EventFactory.h"
@@ -38,6 +39,12 @@ std::string genInstructionId() { return IdGen::getInstance()->genId() + "EOI"; }
 
 }  // namespace
 
+void StrategyProxy::requireFinite(const char* what, double value) {
+    if (std::isfinite(value)) return;
+    const char* text = std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf");
+    throw StrategyException(std::string("order ") + what + " must be a finite number, not " + text);
+}
+
 void StrategyProxy::requireFocusedOrHeld(const std::string& symbol) {
     if (isFocusedOrHeld(symbol)) return;
     KLOG_ERROR(notFocusedText(symbol));
@@ -47,6 +54,9 @@ void StrategyProxy::requireFocusedOrHeld(const std::string& symbol) {
 std::string StrategyProxy::targetPosition(const std::string& symbol, double qty, double price, int32_t side,
                                           int32_t tif, const std::string& remark, const std::string& strategyName,
                                           int32_t orderFlag) {
+    requireNotEnded();
+    requireFinite("qty", qty);
+    requireFinite("price", price);
     requireFocusedOrHeld(symbol);
     KLOG_INFO("targetPosition symbol=" << symbol << "|qty=" << qty << "|price=" << price << "|side=" << sideText(side)
                                        << "|tif=" << tifText(tif) << "|remark=" << remark
@@ -69,6 +79,9 @@ std::string StrategyProxy::targetPosition(const std::string& symbol, double qty,
 
 std::string StrategyProxy::targetPercent(const std::string& symbol, double percent, double price, int32_t side,
                                          int32_t tif, const std::string& remark, const std::string& strategyName) {
+    requireNotEnded();
+    requireFinite("percent", percent);
+    requireFinite("price", price);
     if (!isFocusedOrHeld(symbol)) throw StrategyException(notFocusedText(symbol));
     KLOG_INFO("targetPercent symbol=" << symbol << "|percent=" << percent << "|price=" << price << "|side="
                                       << sideText(side) << "|tif=" << tifText(tif) << "|remark=" << remark
@@ -89,6 +102,7 @@ std::string StrategyProxy::targetPercent(const std::string& symbol, double perce
 
 void StrategyProxy::cancelOrder(const std::string& symbol, int32_t side, const std::string& remark,
                                 const std::string& strategyName) {
+    requireNotEnded();
     KLOG_INFO("cancel order symbol=" << symbol << "|side=" << sideText(side) << "|remark=" << remark
                                      << "|strategyName=" << strategyName);
     const EventPtr event = createEvent(ORDER_CANCEL_INSTRUCTION_EVENT_ID);

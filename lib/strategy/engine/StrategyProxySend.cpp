@@ -1,5 +1,6 @@
 // The engine's one path for the events it sends the strategy server of its own accord, and the
 // custom message (1007).
+#include "common/StrategyException.h"
 #include "event/EventFactory.h"
 #include "records/algo/EVExternalMsg.h"
 #include "strategy/config/StaticConfigManager.h"
@@ -8,6 +9,12 @@
 
 namespace ryn {
 
+namespace {
+
+const char* const STRATEGY_ENDED_TEXT = "the strategy has ended: nothing more can be sent to the strategy server";
+
+}  // namespace
+
 void StrategyProxy::sendStrategyEvent(const EventPtr& event) {
     const auto config = StaticConfigManager::getInstance();
     event->setUserId(config->user);
@@ -15,7 +22,12 @@ void StrategyProxy::sendStrategyEvent(const EventPtr& event) {
     sendServerEvent(event, true);
 }
 
+void StrategyProxy::requireNotEnded() const {
+    if (isTerminated()) throw StrategyException(STRATEGY_ENDED_TEXT);
+}
+
 void StrategyProxy::sendServerEvent(const EventPtr& event, bool withResName) {
+    requireNotEnded();
     const auto config = StaticConfigManager::getInstance();
     event->setUserId(config->user);
     if (withResName) event->setResName(config->getEventResName());
@@ -24,7 +36,13 @@ void StrategyProxy::sendServerEvent(const EventPtr& event, bool withResName) {
         KLOG_ERROR("no strategy server connection, event not sent:" << event->toString());
         return;
     }
-    client->sendRemoteEvent(event);
+    try {
+        client->sendRemoteEvent(event);
+    } catch (const std::exception&) {
+        // Termination on another thread may stop the client between the check and the send.
+        requireNotEnded();
+        throw;
+    }
 }
 
 std::string StrategyProxy::customMessageText(const std::string& text) {

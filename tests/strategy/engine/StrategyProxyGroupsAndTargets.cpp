@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include <chrono>
+#include <functional>
+#include <limits>
 
 #include "common/ErrMsg.h"
 #include "common/StrategyException.h"
@@ -162,6 +164,60 @@ TEST_F(StrategyProxyGroupsAndTargetsTest, TargetsGoOnlyForFocusedOrHeldSymbolsWi
     // A cancel needs no focus.
     engine->cancelOrder("000001.CS", 1, "", "");
     EXPECT_TRUE(peer.waitForEvent(1013, 10s));
+}
+
+// A quantity, percent or price that is not a finite number is refused before anything is sent;
+// negative targets and the short side go out as before. The valid target sent last arrives
+// alone: a refused one sent before it would have arrived first on the same connection.
+TEST_F(StrategyProxyGroupsAndTargetsTest, NonFiniteOrderNumbersAreRefusedAndNothingIsSent) {
+    FixtureData::standard().loadStores();
+    EventPeer peer;
+    engine->initStrategyNet("trader", "127.0.0.1", peer.port());
+    ASSERT_TRUE(peer.waitForEvent(7, 10s));
+    ryn::DataManager::getInstance()->setFocusSymbols("a", {"600000.CS"});
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        std::function<void()> order;
+        const char* text;
+    };
+    const Case cases[] = {
+        {[&] { engine->targetPosition("600000.CS", nan, 0, 1, 0, "", "", 0); },
+         "order qty must be a finite number, not nan"},
+        {[&] { engine->targetPosition("600000.CS", inf, 0, 1, 0, "", "", 0); },
+         "order qty must be a finite number, not inf"},
+        {[&] { engine->targetPosition("600000.CS", -inf, 0, 2, 0, "", "", 0); },
+         "order qty must be a finite number, not -inf"},
+        {[&] { engine->targetPosition("600000.CS", 100, nan, 1, 0, "", "", 0); },
+         "order price must be a finite number, not nan"},
+        {[&] { engine->targetPosition("600000.CS", 100, -inf, 1, 0, "", "", 0); },
+         "order price must be a finite number, not -inf"},
+        {[&] { engine->targetPercent("600000.CS", nan, 0, 1, 0, "", ""); },
+         "order percent must be a finite number, not nan"},
+        {[&] { engine->targetPercent("600000.CS", 0.5, inf, 1, 0, "", ""); },
+         "order price must be a finite number, not inf"},
+        {[&] { engine->setAlgoOrder(0, "600000.CS", nan, 1); },
+         "order qty must be a finite number, not nan"},
+    };
+    for (const Case& refused : cases) {
+        try {
+            refused.order();
+            ADD_FAILURE() << "no exception for: " << refused.text;
+        } catch (const ryn::StrategyException& error) {
+            EXPECT_STREQ(error.what(), refused.text);
+        }
+    }
+    const std::string id = engine->targetPosition("600000.CS", -100, 9.5, 2, 0, "", "", 0);
+    engine->targetPercent("600000.CS", -0.25, 0, 2, 0, "", "");
+    ASSERT_TRUE(peer.waitForEvent(1014, 10s));
+    const auto targets = sentRecords<algo::PositionInstruction>(peer, 1004);
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_EQ(targets[0].id, id);
+    EXPECT_EQ(targets[0].qty, -100);
+    EXPECT_EQ(targets[0].side, 2);
+    const auto percents = sentRecords<algo::PositionPercentInstruction>(peer, 1014);
+    ASSERT_EQ(percents.size(), 1u);
+    EXPECT_EQ(percents[0].percent, -0.25);
 }
 
 // The bytes of a target without price, remark, strategy name or order flag, written out by hand:
