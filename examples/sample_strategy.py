@@ -11,6 +11,12 @@ CONFIG_FILE is the JSON configuration: the login server ("host", "port"), the cr
 ("user", "passwd", "token"), the instance id ("instance_id"; ending in "BI" for a back-test) and
 optionally the data and bar hosts ("data_host", "data_port", "bar_host", "bar_port"). The logs go
 to the "logs" folder beside it. The exit status is 0 only when the run ended normally.
+
+Besides the configuration file, a strategy sets two run parameters through kolvex3.init_param: the
+symbol pool of each API object (here "main": the stocks it trades), before init, and the
+pre-market time, in on_initialize (the server's configuration, which arrives during init,
+replaces what was set before). When on_initialize returns, the pool is checked: an empty pool, an
+unknown symbol or a missing pre-market time fails init.
 """
 import argparse
 import collections
@@ -24,6 +30,7 @@ FAST = 2
 SLOW = 4
 LOT = 100
 DEFAULT_SYMBOLS = ["600000.CS", "000001.CS"]
+PRE_MARKET_TIME = "09:00"
 
 
 def average(values):
@@ -48,6 +55,7 @@ class MovingAverageCross(AnalyzerApi, kolvex3.StrategyBase):
         kolvex3.StrategyBase.initApi(name, self)
 
     def on_initialize(self):
+        kolvex3.init_param.setPreMarketTime(PRE_MARKET_TIME)
         self.setRequireBars(kolvex3.ETimeSpan.MIN_1, SLOW)
         self.setFocusSymbols(self.symbols)
         print(f"[{self.name}] initialised: {', '.join(self.symbols)}, fast {FAST}, slow {SLOW} bars")
@@ -112,6 +120,7 @@ class BarCounter(AnalyzerApi):
 
 
 def run(config_path, symbols):
+    # The symbol pool of the API object "main".
     kolvex3.init_param.setSymbols("main", symbols)
     strategy = MovingAverageCross("main", symbols)
     counter = BarCounter("counter", symbols, strategy)

@@ -23,6 +23,9 @@ class SilentStrategy(AnalyzerApi, kolvex3.StrategyBase):
         kolvex3.StrategyBase.initApi("main", self)
 
     def on_initialize(self):
+        # After the server's configuration, which replaced the local one; the pool is checked
+        # against it when this returns.
+        kolvex3.init_param.setPreMarketTime("09:00")
         if self.live:
             # After the server's static configuration, which replaced the local one.
             kolvex3.init_param.setMatchInterval(60)

@@ -49,11 +49,22 @@ void endFailedStart(ryn::StrategyProxyPython& current, int32_t code) {
     KLOG_ERROR("init fail ret:" << code);
 }
 
+// A terminated engine cannot run again: its threads, clients and tables are gone for good, and
+// a start on it would connect anew without a loop to serve the connections. Only cleanState
+// gives a fresh engine, so the start is refused before anything is opened.
+void refuseEndedEngine(const ryn::StrategyProxyPython& current) {
+    if (current.isTerminated()) {
+        throw ryn::StrategyException(
+            "the strategy engine has ended and cannot be started again: call StrategyBase.cleanState() first");
+    }
+}
+
 }  // namespace
 
 int32_t StrategyBase::start(const StartUp& startUp) {
-    ryn::StaticConfigManager::getInstance()->init();
     const std::shared_ptr<ryn::StrategyProxyPython> current = engine();
+    refuseEndedEngine(*current);
+    ryn::StaticConfigManager::getInstance()->init();
     const int32_t code = runStartUp(*current, startUp);
     if (code != 0) {
         endFailedStart(*current, code);

@@ -10,6 +10,7 @@
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
 #include "util/TC_Logger.h"
+#include "wrapper_python/BridgeSection.h"
 #include "wrapper_python/GilGuards.h"
 #include "wrapper_python/PythonCallError.h"
 
@@ -90,8 +91,7 @@ StrategyProxyPython::~StrategyProxyPython() {
 
 void StrategyProxyPython::initApi(const std::string& analyzerName, const bp::object& api) {
     {
-        API2Py::GilHeld gil;
-        std::lock_guard<BridgeLock> lock(_bridgeLock);
+        API2Py::BridgeSection section(_bridgeLock);
         _tables->apiObjects[analyzerName] = api;
     }
     // The engine's own settings of the analyzer: its timer period and its group mode.
@@ -100,8 +100,7 @@ void StrategyProxyPython::initApi(const std::string& analyzerName, const bp::obj
 
 void StrategyProxyPython::regAnalyzer(const std::string& callbackName, const std::string& analyzerName,
                                       const bp::object& analyzer, const bp::object& function) {
-    API2Py::GilHeld gil;
-    std::lock_guard<BridgeLock> lock(_bridgeLock);
+    API2Py::BridgeSection section(_bridgeLock);
     const auto alias = _aliases.find(callbackName);
     if (alias == _aliases.end()) {
         return;
@@ -150,8 +149,7 @@ int32_t StrategyProxyPython::onInit() {
 }
 
 void StrategyProxyPython::onInitialize() {
-    API2Py::GilHeld gil;
-    std::lock_guard<BridgeLock> lock(_bridgeLock);
+    API2Py::BridgeSection section(_bridgeLock);
     for (const Registration& registration : registrationsOf("onInitialize")) {
         bindPublic(registration.analyzer, {"setFocusSymbols", "setRequireBars", "setRequireFields", "setSymbolPool",
                                            "setRequireData", "set_vwap_algrithm"});
@@ -163,11 +161,18 @@ void StrategyProxyPython::onInitialize() {
     // What the strategy set for algorithmic orders is fixed for the whole run now.
     const AlgoParam algoParam = StaticConfigManager::getInstance()->getAlgoParam();
     setAlgoParam("", algoParam.on, algoParam.time_span, algoParam.avg_count, algoParam.end_time);
-    std::vector<bp::object> apiObjects;
-    for (const auto& entry : _tables->apiObjects) {
-        apiObjects.push_back(entry.second);
-    }
-    for (const bp::object& api : apiObjects) {
+    prepareApiObjects();
+}
+
+void StrategyProxyPython::prepareApiObjects() {
+    const std::vector<std::pair<std::string, bp::object>> apiObjects(_tables->apiObjects.begin(),
+                                                                      _tables->apiObjects.end());
+    const auto config = StaticConfigManager::getInstance();
+    for (const auto& [analyzerName, api] : apiObjects) {
+        // The pool the run parameters hold for the analyzer is checked now, before its order and
+        // data functions become public: a blank or unknown pool fails the start-up.
+        DataManager::getInstance()->setSymbolPool(config->getSymbolSets(analyzerName), config->getSymbols(analyzerName),
+                                                  analyzerName);
         bindPublic(api, {"targetPosition", "targetPercent", "target_position", "target_percent", "getFieldsOneDay",
                          "getFieldsRangeDays", "getFieldsCountDays", "getStockFinFields", "getBarsHistory",
                          "get_bars_history", "get_value_field", "get_table_field", "get_finance_field",
@@ -179,8 +184,7 @@ void StrategyProxyPython::onTerminate() { resetAnalyzers(); }
 
 void StrategyProxyPython::dispatchMarketData(const std::string& callback, const std::string& symbol,
                                              const std::function<bp::object()>& makeValue) {
-    API2Py::GilHeld gil;
-    std::lock_guard<BridgeLock> lock(_bridgeLock);
+    API2Py::BridgeSection section(_bridgeLock);
     const std::shared_ptr<DataManager> manager = DataManager::getInstance();
     for (const Registration& registration : registrationsOf(callback)) {
         if (manager->isFocusSymbol(registration.analyzerName, symbol) || manager->hasLongPosition(symbol)) {
@@ -212,8 +216,7 @@ void StrategyProxyPython::callGroupEnd(const Registration& registration, int64_t
 void StrategyProxyPython::onProcessQuoteGroupEnd(int64_t groupTimeMs, const std::string& analyzerName) {
     KLOG_DEBUG("StrategyProxyCPlus onProcessQuoteGroupEnd|" << DateUtil::msToStamp(groupTimeMs)
                                                             << "|matchAnalyzer=" << analyzerName);
-    API2Py::GilHeld gil;
-    std::lock_guard<BridgeLock> lock(_bridgeLock);
+    API2Py::BridgeSection section(_bridgeLock);
     if (analyzerName.empty()) {
         for (const Registration& registration : registrationsOf("onHandleData")) {
             if (isInGroupMode(registration.analyzerName)) {
@@ -233,8 +236,7 @@ void StrategyProxyPython::onProcessQuoteGroupEnd(int64_t groupTimeMs, const std:
 
 int32_t StrategyProxyPython::onProcessLocalTimerEvent(const algo::AnalyzerTimer& timer) {
     KLOG_DEBUG("StrategyProxyCPlus onProcessLocalTimerEvent");
-    API2Py::GilHeld gil;
-    std::lock_guard<BridgeLock> lock(_bridgeLock);
+    API2Py::BridgeSection section(_bridgeLock);
     Registration registration;
     if (findRegistration("onTimer", timer.analyzerName, registration)) {
         callPython(registration.function, registration.analyzer, nullptr);
@@ -243,8 +245,7 @@ int32_t StrategyProxyPython::onProcessLocalTimerEvent(const algo::AnalyzerTimer&
 }
 
 int32_t StrategyProxyPython::onProcessStrategyInitInfo(const algo::StrategyInitInfo& initInfo) {
-    API2Py::GilHeld gil;
-    std::lock_guard<BridgeLock> lock(_bridgeLock);
+    API2Py::BridgeSection section(_bridgeLock);
     std::set<std::string> listed;
     for (const auto& entry : initInfo.strategyInfo.dynamicParam.analyzerParams) {
         listed.insert(entry.first);
@@ -260,8 +261,7 @@ int32_t StrategyProxyPython::onProcessStrategyInitInfo(const algo::StrategyInitI
 
 int32_t StrategyProxyPython::onOrderUpdate(const RynOrderUpdate& update) {
     KLOG_DEBUG("StrategyProxyCPlus onOrderUpdate !subStrategyName=" << update.subStrategyName);
-    API2Py::GilHeld gil;
-    std::lock_guard<BridgeLock> lock(_bridgeLock);
+    API2Py::BridgeSection section(_bridgeLock);
     std::vector<Registration> receivers;
     if (update.subStrategyName.empty()) {
         receivers = registrationsOf("onOrderUpdate");
@@ -279,8 +279,7 @@ int32_t StrategyProxyPython::onOrderUpdate(const RynOrderUpdate& update) {
 }
 
 void StrategyProxyPython::onStrategyExit(const algo::ExternalStrategyExit& exitRecord) {
-    API2Py::GilHeld gil;
-    std::lock_guard<BridgeLock> lock(_bridgeLock);
+    API2Py::BridgeSection section(_bridgeLock);
     KLOG_INFO("StrategyProxyPython onStrategyExit");
     notifyTerminate(exitRecord);
 }
@@ -315,8 +314,7 @@ void StrategyProxyPython::notifyTerminate(const algo::ExternalStrategyExit& exit
 }
 
 void StrategyProxyPython::onBeforeMarketOpen(int32_t tradeDate) {
-    API2Py::GilHeld gil;
-    std::lock_guard<BridgeLock> lock(_bridgeLock);
+    API2Py::BridgeSection section(_bridgeLock);
     for (const Registration& registration : registrationsOf("onBeforeMarketOpen")) {
         bindPublic(registration.analyzer, {"set_focus_symbols", "setFocusSymbols"});
         const bp::object date(tradeDate);

@@ -5,10 +5,11 @@
 // object on which the bridge makes selected "_AnalyzerApi__" methods public during selected
 // callbacks. The engine of the process is this class's singleton.
 //
-// Every operation runs on the interpreter's thread. The operations that call Python take the
-// interpreter lock (the loop releases it while it waits) and then the bridge lock, and walk a
-// snapshot of the registrations that holds its own references, so that a callback which
-// terminates the engine (and so empties the tables) never pulls them from under the walk.
+// The engine's callbacks run on the interpreter's thread; registrations may come from any Python
+// thread. Every operation that touches the tables takes the bridge lock and then the interpreter
+// lock, never the other way round (BridgeSection), and the callbacks walk a snapshot of the
+// registrations that holds its own references, so that a callback which terminates the engine
+// (and so empties the tables) never pulls them from under the walk.
 #include <boost/python.hpp>
 
 #include <cstdint>
@@ -78,6 +79,9 @@ private:
     void dispatchMarketData(const std::string& callback, const std::string& symbol,
                             const std::function<boost::python::object()>& makeValue);
     void callGroupEnd(const Registration& registration, int64_t groupTimeMs);
+    // After the analyzers' initialisation: each API object's configured symbol pool is checked,
+    // then its order and data functions are made public for the rest of the run.
+    void prepareApiObjects();
 
     BridgeLock _bridgeLock;
     const std::unordered_map<std::string, std::string> _aliases;

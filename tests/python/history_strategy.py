@@ -33,6 +33,9 @@ class HistoryStrategy(AnalyzerApi, kolvex3.StrategyBase):
         kolvex3.StrategyBase.initApi("main", self)
 
     def on_initialize(self):
+        # After the server's configuration, which replaced the local one; the pool is checked
+        # against it when this returns.
+        kolvex3.init_param.setPreMarketTime("09:00")
         self.setRequireBars(kolvex3.ETimeSpan.MIN_1, HISTORY_BARS)
         self.setFocusSymbols(SYMBOLS)
 

@@ -6,12 +6,20 @@ Behaviours: "live" (a live run matching one-minute bars; its configuration names
 instance), "raise" (the first bar raises ValueError), "terminate-later" / "terminate-now" (the
 first bar calls doterminate(False) / doterminate(True)), "ctrl-c" (the first bar sends SIGINT to
 the process twice), "twice CONFIG2" (a second run in the same process after cleanState, against
-the peers of the second configuration).
+the peers of the second configuration), "after-end" (once the run has ended: a position target
+from another thread, and a start of the same strategy object and of a new one, each printing
+the error it met), "pool=SYMBOL,..." (the analyzer's symbol pool instead of the usual one; empty:
+none), "no-pre-market" (no pre-market time is set). A start that fails prints "INIT-FAILED" and
+the error.
+
+Like any strategy, it sets its symbol pool and its pre-market time through init_param; the
+pre-market time in on_initialize, after the server's configuration has replaced the local one.
 """
 import os
 import pathlib
 import signal
 import sys
+import threading
 import time
 import traceback
 
@@ -20,6 +28,7 @@ import run_leftovers
 from analyzer_api import AnalyzerApi
 
 SYMBOLS = ["600000.CS", "000001.CS"]
+PRE_MARKET_TIME = "09:00"
 
 
 def say(*words):
@@ -43,6 +52,8 @@ class RecordingStrategy(AnalyzerApi, kolvex3.StrategyBase):
         kolvex3.StrategyBase.initApi("main", self)
 
     def on_initialize(self):
+        if "no-pre-market" not in self.behaviours:
+            kolvex3.init_param.setPreMarketTime(PRE_MARKET_TIME)
         if "live" in self.behaviours:
             # After the server's static configuration, which replaced the local one.
             kolvex3.init_param.setMatchInterval(60)
@@ -92,15 +103,48 @@ class RecordingStrategy(AnalyzerApi, kolvex3.StrategyBase):
         say("EXIT MESSAGE", exit_info.msg)
 
 
-def run_once(config_path, behaviours):
-    kolvex3.init_param.setSymbols("main", SYMBOLS)
-    strategy = RecordingStrategy(behaviours)
+def symbol_pool(behaviours):
+    for behaviour in behaviours:
+        if behaviour.startswith("pool="):
+            return [symbol for symbol in behaviour[len("pool="):].split(",") if symbol]
+    return SYMBOLS
+
+
+def start(strategy, config_path):
     strategy.init(str(config_path.parent), config_path.read_text(encoding="utf-8"))
+
+
+def run_once(config_path, behaviours):
+    kolvex3.init_param.setSymbols("main", symbol_pool(behaviours))
+    strategy = RecordingStrategy(behaviours)
+    try:
+        start(strategy, config_path)
+    except RuntimeError as error:
+        say("INIT-FAILED", error)
+        return
     try:
         strategy.waitForShutDown()
     except ValueError:
         lines = traceback.format_exc()
         say("RAISED ValueError", "act_on_first_bar" in lines)
+    if "after-end" in behaviours:
+        act_after_the_end(strategy, config_path)
+
+
+def act_after_the_end(strategy, config_path):
+    """What a strategy may still try once its run has ended; each attempt prints its error."""
+    def attempt(name, action):
+        try:
+            action()
+            say("AFTER-END", name, "accepted")
+        except RuntimeError as error:
+            say("AFTER-END", name, error)
+
+    worker = threading.Thread(target=attempt, args=("target", lambda: strategy.targetPosition(SYMBOLS[0], 100)))
+    worker.start()
+    worker.join()
+    attempt("init-same", lambda: start(strategy, config_path))
+    attempt("init-new", lambda: start(RecordingStrategy([]), config_path))
 
 
 def main():

@@ -1,6 +1,7 @@
 """A strategy run end to end against the test peers, each run in a fresh interpreter."""
 import pytest
 
+import run_leftovers
 from peers_program import EXAMPLES_DIR, PEERS_BINARY, TESTS_DIR, PeersProgram, run_python
 
 import kolvex3
@@ -136,3 +137,45 @@ def test_the_sample_strategy_completes_its_back_test(peers):
     assert result.returncode == 0, result.stdout + result.stderr
     assert "[main] initialised" in result.stdout and "[counter] bars seen" in result.stdout
     assert "[BackTest Result]" in result.stdout
+
+
+@pytest.fixture(scope="module")
+def run_then_acts_after_its_end(tmp_path_factory):
+    """A back-test whose strategy, once the run has ended, targets a position from another thread
+    and starts itself and a new strategy object again (without cleanState)."""
+    folder = tmp_path_factory.mktemp("after_end")
+    program = PeersProgram(folder / "peers")
+    temporary = run_leftovers.temporary_folder(folder)
+    try:
+        config = program.write_config()
+        result = run_python(RECORDER, config, "after-end", TMPDIR=str(temporary))
+    finally:
+        program.stop()
+    attempts = {line.split()[1]: line.split(maxsplit=2)[2] for line in lines_starting(result.stdout, "AFTER-END ")}
+    return result, attempts, config.parent, temporary
+
+
+def test_a_start_on_an_ended_engine_is_refused_opens_nothing_and_exits_cleanly(run_then_acts_after_its_end):
+    result, attempts, folder, temporary = run_then_acts_after_its_end
+    assert result.returncode == 0, result.stdout + result.stderr
+    refusal = "the strategy engine has ended and cannot be started again: call StrategyBase.cleanState() first"
+    assert (attempts["init-same"], attempts["init-new"]) == (refusal, refusal)
+    assert calls(result.stdout).count("onInitialize") == 1
+    run_leftovers.assert_nothing_left(result.stdout, folder, temporary)
+
+
+def test_a_position_target_after_the_end_says_that_the_strategy_has_ended(run_then_acts_after_its_end):
+    _, attempts, _, _ = run_then_acts_after_its_end
+    assert attempts["target"] == "the strategy has ended: nothing more can be sent to the strategy server"
+
+
+@pytest.mark.parametrize("behaviour, text", [
+    ("pool=", "'symbols' and 'symbol_sets' can not be blank at the same time!"),
+    ("pool=600000.CS,NOSUCH.CS", "unsupport symbol !symbol: 'NOSUCH.CS'"),
+    ("no-pre-market", "before market open is not setting !"),
+])
+def test_the_symbol_pool_of_an_api_object_is_checked_when_the_strategy_starts(peers, behaviour, text):
+    result = run_python(RECORDER, peers.write_config(), behaviour)
+    assert result.returncode == 0, result.stdout + result.stderr
+    assert lines_starting(result.stdout, "INIT-FAILED") == ["INIT-FAILED " + text]
+    assert calls(result.stdout) == ["onInitialize"]

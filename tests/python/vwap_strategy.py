@@ -31,8 +31,10 @@ class VwapStrategy(AnalyzerApi, kolvex3.StrategyBase):
         kolvex3.StrategyBase.initApi("main", self)
 
     def on_initialize(self):
-        # The test server's start-up record carries no match interval: set it again.
+        # The test server's start-up record carries no match interval nor pre-market time: set
+        # them again.
         kolvex3.init_param.setMatchInterval(60)
+        kolvex3.init_param.setPreMarketTime("09:00")
         param = kolvex3.AlgoParam()
         param.on = True
         param.time_span = self.time_span

@@ -52,11 +52,50 @@ class Analyzer(AnalyzerApi):
     def terminate_engine(self, *args):
         self.record("terminating")
         reset_bridge()
+    def register_from_another_thread(self, *args):
+        """Starts a thread that registers while this callback runs, and waits for it to start.
+        The thread keeps the interpreter lock until it blocks: no switch interval takes it away
+        before its registration is under way."""
+        started = threading.Event()
+        def register():
+            started.set()
+            late_registration(self)
+        previous = sys.getswitchinterval()
+        sys.setswitchinterval(1000)
+        try:
+            worker = threading.Thread(target=register)
+            workers.append(worker)
+            worker.start()
+            started.wait()
+        finally:
+            sys.setswitchinterval(previous)
+        self.record("registering")
+
+import sys
+import threading
+workers = []
+
+def join_workers():
+    while workers:
+        workers.pop().join()
+
+def register_late_timer(analyzer):
+    register_callback("onTimer", "late", analyzer, Analyzer.on_timer)
+
+def register_late_api(analyzer):
+    register_api("late", analyzer)
 )";
 
 ryn::StrategyProxyPython* bridgeUnderTest = nullptr;
 
 void resetBridge() { bridgeUnderTest->resetAnalyzers(); }
+
+void registerCallback(const std::string& callback, const std::string& analyzerName, const bp::object& analyzer,
+                      const bp::object& function) {
+    bridgeUnderTest->regAnalyzer(callback, analyzerName, analyzer, function);
+}
+
+void registerApi(const std::string& analyzerName, const bp::object& api) { bridgeUnderTest->initApi(analyzerName, api); }
 
 class EmbeddedPython : public ::testing::Environment {
 public:
@@ -67,6 +106,8 @@ public:
         API2Py::registerEnumerations();
         API2Py::registerValueClasses();
         main.attr("reset_bridge") = bp::make_function(&resetBridge);
+        main.attr("register_callback") = bp::make_function(&registerCallback);
+        main.attr("register_api") = bp::make_function(&registerApi);
         bp::exec(kAnalyzers, main.attr("__dict__"));
     }
 };
@@ -189,6 +230,34 @@ TEST_F(StrategyProxyPythonTest, TerminatingFromACallbackDoesNotPullTheTablesFrom
     EXPECT_EQ(bp::len(main.attr("calls")), 2);
     bridge->onOrderUpdate(ryn::RynOrderUpdate());
     EXPECT_EQ(bp::len(main.attr("calls")), 2);
+}
+
+// A callback that waits (here for the thread it started) lets other Python threads run. One of
+// them that registers an analyzer or an API object meanwhile waits for the callback to end
+// without holding the interpreter lock, which the callback needs to go on; its registration
+// then counts.
+TEST_F(StrategyProxyPythonTest, ARegistrationFromAnotherThreadWaitsForTheRunningCallback) {
+    const bp::object alpha = analyzer("alpha");
+    reg("onTimer", alpha, "register_from_another_thread");
+    algo::AnalyzerTimer timer;
+    timer.analyzerName = "alpha";
+    main.attr("late_registration") = main.attr("register_late_timer");
+    bridge->onProcessLocalTimerEvent(timer);
+    bp::exec("join_workers()", main.attr("__dict__"));
+    timer.analyzerName = "late";
+    bridge->onProcessLocalTimerEvent(timer);
+    EXPECT_EQ(calls(), "[('alpha', 'registering'), ('alpha', 'onTimer')]");
+
+    main.attr("late_registration") = main.attr("register_late_api");
+    timer.analyzerName = "alpha";
+    bridge->onProcessLocalTimerEvent(timer);
+    bp::exec("join_workers()", main.attr("__dict__"));
+    try {
+        bridge->onProcessStrategyInitInfo(algo::StrategyInitInfo());
+        FAIL() << "no error";
+    } catch (const ryn::StrategyException& error) {
+        EXPECT_STREQ(error.what(), "strategy name not found: 'late', init strategy failed!");
+    }
 }
 
 TEST_F(StrategyProxyPythonTest, ApiObjectsMustBeListedInTheInitInfo) {
