@@ -12,6 +12,7 @@
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
 #include "strategy/engine/StrategyProxy.h"
+#include "strategy/store/KBarKey.h"
 #include "util/TC_Logger.h"
 #include "util/TC_TimeUtil.h"
 
@@ -52,7 +53,7 @@ int32_t StrategyProxy::prepareEvent() {
         subscribeWithKey(QUOTE);
     } else {
         // Live bars come from the bar host; quotes only when the strategy matches ticks.
-        if (StaticConfigManager::getInstance()->getMatchInterval() == 0) subscribeWithKey(QUOTE);
+        if (DataManager::getMatchBarInterval().barType == KBarSpan::kTickBarType) subscribeWithKey(QUOTE);
         subscribeWithKey(FIRST_QUOTE);
         regHandler(FIRST_QUOTE, &StrategyProxy::processFirstQuote);
     }

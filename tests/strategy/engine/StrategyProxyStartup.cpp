@@ -37,6 +37,9 @@ constexpr int32_t SUBSCRIBE_EVENT_ID = 2;
 constexpr int32_t HEARTBEAT_EVENT_ID = 1003;
 constexpr int32_t READY_EVENT_ID = 1002;
 
+// What a pool strategy gives as its match interval when it leaves the interval unset.
+constexpr int64_t NO_MATCH_INTERVAL = -1;
+
 // A strategy that sets its pool and its match interval (minute bars unless told otherwise) in
 // its initialisation, or raises there when asked to.
 class PoolStrategy : public RecordingStrategy {
@@ -50,7 +53,7 @@ public:
         config->setPreMarketTime("09:00");
         const std::vector<std::string> stocks = fixture::stockSymbols();
         config->setSymbols("main", std::vector<std::string>(stocks.begin(), stocks.begin() + 2));
-        config->setMatchInterval(matchSeconds_);
+        if (matchSeconds_ != NO_MATCH_INTERVAL) config->setMatchInterval(matchSeconds_);
     }
 
 private:
@@ -209,6 +212,12 @@ TEST_F(StrategyProxyStartupTest, EventsAreSubscribedInOrderWithTheStrategysKey) 
          keyed(joined({"1519", "1514"}, stateEvents), "SUBSCRIBESR@")},
         {StrategyServerPeer::Scenario::live("SUBSCRIBESR", 2), 0, 650,
          keyed(joined({"1504", "1519", "1514"}, stateEvents), "SUBSCRIBESR@")},
+        // A minute interval of no whole minute spans 0 s, as ticks do, but is not tick matching;
+        // without any match interval the default (daily) one is read.
+        {StrategyServerPeer::Scenario::live("SUBSCRIBESR", 2), 30, 650,
+         keyed(joined({"1519", "1514"}, stateEvents), "SUBSCRIBESR@")},
+        {StrategyServerPeer::Scenario::live("SUBSCRIBESR", 2), NO_MATCH_INTERVAL, 650,
+         keyed(joined({"1519", "1514"}, stateEvents), "SUBSCRIBESR@")},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.scenario.strategyId + " matching every " + std::to_string(each.matchSeconds) + " s");
