@@ -7,9 +7,9 @@
 #include "records/algo/QuoteGroupTimer.h"
 #include "records/algo/StrategyFirstQuote.h"
 #include "records/ryn/EVEmpty.h"
-#include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
 #include "strategy/engine/StrategyProxy.h"
+#include "strategy/store/KBarKey.h"
 #include "util/TC_Logger.h"
 
 namespace ryn {
@@ -138,10 +138,12 @@ void StrategyProxy::processLocalTimerEvent(const EventPtr& event) {
 void StrategyProxy::onNewBar(const algo::KBar& bar) {
     DataManager::getInstance()->setBar(bar);
     Clock::getInstance()->latestEventTime.store(bar.timeStop);
-    const int64_t matchSpan = StaticConfigManager::getInstance()->getMatchInterval();
-    if (bar.timeSpan != matchSpan) {
+    // The data manager's interval is a default one while none is configured: nothing here may
+    // throw on the bar host's I/O thread.
+    const algo::BarInterval matchInterval = DataManager::getMatchBarInterval();
+    if (bar.timeSpan != KBarSpan::seconds(matchInterval.barType, matchInterval.interval)) {
         KLOG_DEBUG("time span not match bar!symbol=" << bar.symbol << "|span=" << bar.timeSpan
-                                                     << "|matchbar=" << matchSpan);
+                                                     << "|matchbar=" << matchInterval.writeToJsonString());
         return;
     }
     const EventPtr event = createEvent(BAR_EVENT_ID);

@@ -1,6 +1,6 @@
 // The market-data handlers on the paths a plain replay does not take: first quotes, a trade date
 // that is not a match date, analyzers that take only groups, a group announced twice, bars of
-// another span than the match interval, and a connection failure of a back-test.
+// another span than the match interval or without one, and a connection failure of a back-test.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -247,7 +247,13 @@ TEST_F(StrategyProxyMarketHandlersTest, AGroupIsDeliveredOnceAndAGroupOutsideThe
 TEST_F(StrategyProxyMarketHandlersTest, ABarOfAnotherSpanThanTheMatchIntervalIsStoredButNotQueued) {
     config->setMatchInterval(DAY);
     const int64_t minuteStop = localMs(20190104, 10, 0);
-    engine->onNewBar(barOf(kStock, minuteStop, MINUTE));
+    const std::string output =
+        outputWhileLogging("DEBUG", [&] { engine->onNewBar(barOf(kStock, minuteStop, MINUTE)); });
+    // The line names the match interval by its JSON text.
+    EXPECT_NE(output.find("]|time span not match bar!symbol=600000.CS|span=60|matchbar="
+                          "{ \"timeRanges\": {  }, \"prepareTradeDate\": 0, \"interval\": 1, \"barType\": 0 }\n"),
+              std::string::npos)
+        << output;
     EXPECT_EQ(engine->queueSize(), 0u);
     EXPECT_EQ(manager->getRynBar(kStock).timeStop, minuteStop);
     EXPECT_EQ(ryn::Clock::getInstance()->latestEventTime.load(), minuteStop);
@@ -256,6 +262,22 @@ TEST_F(StrategyProxyMarketHandlersTest, ABarOfAnotherSpanThanTheMatchIntervalIsS
     engine->onNewBar(barOf(kStock, dayStop, DAY));
     EXPECT_EQ(engine->queueSize(), 1u);
     EXPECT_EQ(manager->getRynBar(kStock).timeStop, dayStop);
+}
+
+TEST_F(StrategyProxyMarketHandlersTest, WithoutAMatchIntervalANewBarIsStoredAndNothingThrows) {
+    // A configuration without any match interval: the data manager's default one (daily, no
+    // span) is read, on the bar host's I/O thread, where an exception would end that thread.
+    ryn::StaticConfigManager::resetInstance();
+    const int64_t minuteStop = localMs(20190104, 10, 0);
+    std::string output;
+    EXPECT_NO_THROW(
+        output = outputWhileLogging("DEBUG", [&] { engine->onNewBar(barOf(kStock, minuteStop, MINUTE)); }));
+    EXPECT_NE(output.find("|span=60|matchbar={ \"timeRanges\": {  }, \"prepareTradeDate\": 0, \"interval\": 0, "
+                          "\"barType\": 0 }\n"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(engine->queueSize(), 0u);
+    EXPECT_EQ(manager->getRynBar(kStock).timeStop, minuteStop);
 }
 
 TEST_F(StrategyProxyMarketHandlersTest, AConnectionFailureEndsABackTestWithItsCodeAndALiveRunWaits) {
