@@ -35,6 +35,8 @@ std::string IdGen::genId() {
 
 std::string IdGen::genReqId() { return genId() + "V"; }
 
+std::string IdGen::genInstructionId() { return genId() + "EOI"; }
+
 std::string IdGen::genIdAt(const sdkzif::TC_TimeOfDay& now) {
     std::lock_guard<std::mutex> lock(genMutex_);
     return nextId(now);

@@ -19,6 +19,8 @@ public:
     std::string genId();
     // genId followed by "V".
     std::string genReqId();
+    // genId followed by "EOI": the id of a position instruction to the strategy server.
+    std::string genInstructionId();
 
     // A new id as if the wall clock read `now` (the clock read of genId, taken out for tests).
     std::string genIdAt(const sdkzif::TC_TimeOfDay& now);

@@ -51,18 +51,24 @@ TEST(IdGen, SequenceCountsWithinOneMillisecondOnly) {
     EXPECT_EQ(generator.genIdAt(at(kSeconds + 101, 43000)), "20240102-093156-043-001");
 }
 
-TEST(IdGen, RequestIdIsAnIdFollowedByV) {
-    const std::string id = ryn::IdGen::getInstance()->genReqId();
-    // "YYYYMMDD-HHMMSS-mmm-sss" then "V": digits everywhere but at the separators.
-    ASSERT_EQ(id.size(), 24u) << id;
-    for (size_t i = 0; i < 23; ++i) {
-        const bool separator = i == 8 || i == 15 || i == 19;
-        EXPECT_EQ(id[i] == '-', separator) << id;
-        if (!separator) {
-            EXPECT_TRUE(id[i] >= '0' && id[i] <= '9') << id;
+TEST(IdGen, RequestAndInstructionIdsAreAnIdFollowedByTheirLetters) {
+    ryn::IdGen& generator = *ryn::IdGen::getInstance();
+    const struct {
+        std::string id;
+        std::string letters;
+    } cases[] = {{generator.genReqId(), "V"}, {generator.genInstructionId(), "EOI"}};
+    for (const auto& c : cases) {
+        // "YYYYMMDD-HHMMSS-mmm-sss" then the letters: digits everywhere but at the separators.
+        ASSERT_EQ(c.id.size(), 23u + c.letters.size()) << c.id;
+        for (size_t i = 0; i < 23; ++i) {
+            const bool separator = i == 8 || i == 15 || i == 19;
+            EXPECT_EQ(c.id[i] == '-', separator) << c.id;
+            if (!separator) {
+                EXPECT_TRUE(c.id[i] >= '0' && c.id[i] <= '9') << c.id;
+            }
         }
+        EXPECT_EQ(c.id.substr(23), c.letters);
     }
-    EXPECT_EQ(id.back(), 'V');
 }
 
 TEST(IdGen, IdsAreUniqueAcrossThreads) {

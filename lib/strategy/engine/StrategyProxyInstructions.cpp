@@ -35,8 +35,6 @@ std::string notFocusedText(const std::string& symbol) { return "symbol not focus
 std::string sideText(int32_t side) { return positionSideToString(static_cast<RynPositionSide>(side)); }
 std::string tifText(int32_t tif) { return timeInForceToString(static_cast<RynTimeInForce>(tif)); }
 
-std::string genInstructionId() { return IdGen::getInstance()->genId() + "EOI"; }
-
 }  // namespace
 
 void StrategyProxy::requireFinite(const char* what, double value) {
@@ -69,7 +67,7 @@ std::string StrategyProxy::targetPosition(const std::string& symbol, double qty,
     instruction.qty = qty;
     instruction.price = price;
     instruction.remark = remark;
-    instruction.id = genInstructionId();
+    instruction.id = IdGen::getInstance()->genInstructionId();
     instruction.strategyName = strategyName;
     instruction.tif = tif;
     instruction.mode = orderFlag;
@@ -94,7 +92,7 @@ std::string StrategyProxy::targetPercent(const std::string& symbol, double perce
     instruction.price = price;
     instruction.tif = tif;
     instruction.remark = remark;
-    instruction.id = genInstructionId();
+    instruction.id = IdGen::getInstance()->genInstructionId();
     instruction.strategyName = strategyName;
     sendStrategyEvent(event);
     return instruction.id;
