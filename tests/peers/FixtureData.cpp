@@ -51,6 +51,10 @@ const Listing kListings[] = {
     {"CUZ0.CF", "CF", "CF", "SHFE", "CU", 19930301, 0, 1},
 };
 
+// Currency pairs as the Python enumeration numbers them.
+constexpr int32_t kUsdToCny = 201;
+constexpr int32_t kHkdToCny = 301;
+
 const std::set<int32_t> kHolidays = {20190101, 20190204, 20190205, 20190206, 20190207, 20190208};
 
 algo::RefData refDataOf(const Listing& listing) {
@@ -195,8 +199,8 @@ algo::DataBase baseData() {
     base.suspendFlags["000001.CS"][20190110] = true;
     base.suspendFlags["000001.CS"][20190114] = false;
     base.suspendFlags["600087.CS"][20190116] = true;
-    base.exchangeRates = {exchangeRate(20181203, 1, 6.8852), exchangeRate(20190102, 1, 6.8632),
-                          exchangeRate(20190102, 2, 0.8768), exchangeRate(20190201, 1, 6.7025)};
+    base.exchangeRates = {exchangeRate(20181203, kUsdToCny, 6.8852), exchangeRate(20190102, kUsdToCny, 6.8632),
+                          exchangeRate(20190102, kHkdToCny, 0.8768), exchangeRate(20190201, kUsdToCny, 6.7025)};
     return base;
 }
 

@@ -44,7 +44,8 @@
 //   dividend: every CS stock, one row dated 2018-12-20 (cash, exDate 20181228), update time
 //     kSeasonUpdateTime.
 // Versions {"BAR": "v1"}; base version text kBaseVersion. Exchange rates (rate type 1):
-// currency pair 1 (USD/CNY) on 2018-12-03, 2019-01-02, 2019-02-01; pair 2 (HKD/CNY) on 2019-01-02.
+// currency pair 201 (USD/CNY) on 2018-12-03, 2019-01-02, 2019-02-01; pair 301 (HKD/CNY) on
+// 2019-01-02 (the numbers of the pairs in the Python enumeration).
 #include <cstdint>
 #include <map>
 #include <string>

@@ -120,3 +120,34 @@ def test_more_fields_than_the_user_may_require(tmp_path, peers):
     result = failed_start(tmp_path, peers, fields=[f"F{index}" for index in range(FIELD_LIMIT + 1)])
     assert (f"failed: Strategy require fields exceed limited! eno=343limit is {FIELD_LIMIT}"
             in result.stdout), result.stdout + result.stderr
+
+
+def test_a_session_answers_lists_of_dates_exchange_rates_and_set_members(tmp_path, peers):
+    result = run_session(tmp_path, peers, """
+        start()
+        # The three trading days up to a trading day; before a holiday, the three before it.
+        assert D.getPrevTradeDates("CS", 20190104, 3, "D", 0) == [20190102, 20190103, 20190104]
+        assert D.getPrevTradeDates("CS", 20190101, 3, "D", 0) == [20181227, 20181228, 20181231]
+        daily, usd, hkd = k.EExchangeRateType.ERT_DAILY, k.ECurrencyExchange.CE_USD2CNY, k.ECurrencyExchange.CE_HKD2CNY
+        rows = D.getExchangeRate(daily, usd, 20181201, 20190131, True)
+        assert rows == [{"DATE": 20181203, "MED_PRI": 6.8852}, {"DATE": 20190102, "MED_PRI": 6.8632}], rows
+        assert [list(row) for row in rows] == [["DATE", "MED_PRI"]] * 2
+        assert [(type(row["DATE"]), type(row["MED_PRI"])) for row in rows] == [(int, float)] * 2
+        by_date = D.getExchangeRate(daily, hkd, 20190101, 20190131, False)
+        assert by_date == {20190102: 0.8768}, by_date
+        monthly = k.EExchangeRateType.ERT_MONTH
+        assert D.getExchangeRate(monthly, usd, 20181201, 20190131, True) == []
+        assert D.getExchangeRate(monthly, usd, 20181201, 20190131, False) == {}
+        # 600087.CS leaves the index set on 2019-01-16.
+        codes = D.getTradingCodes(["MI.SET", "000300.SET"], 20190116)
+        assert list(codes) == ["000300.SET", "MI.SET"], codes
+        assert codes["000300.SET"] == ["000001.CS", "600000.CS", "600519.CS"], codes
+        assert codes["MI.SET"] == ["CUZ0.CF", "IFM1.CF", "IFZ0.CF", "RBZ0.CF", "RBZ1.CF"], codes
+        assert "600087.CS" in D.getTradingCodes(["000300.SET"], 20190115)["000300.SET"]
+        assert D.getContinuousSymbol("000300.SET", 20190116) == "000001.CS"
+        assert D.getContinuousSymbol("000300.SET", 20181130) == ""  # no member before the set began
+        D.release()
+        print("ok")
+    """)
+    assert result.returncode == 0, result.stdout + result.stderr
+    assert result.stdout.splitlines()[-1] == "ok"

@@ -180,12 +180,16 @@ TEST_F(DataProxyFieldQueries, SymbolsReachTheStoreOnlyAsValues) {
 }
 
 TEST_F(DataProxyFieldQueries, ExchangeRatesOfARangeTypeAndPair) {
-    EXPECT_EQ(_proxy->getExchangeRate(20181201, 20190131, 1, 1),
+    constexpr int32_t usdToCny = 201;
+    constexpr int32_t hkdToCny = 301;
+    EXPECT_EQ(_proxy->getExchangeRate(20181201, 20190131, 1, usdToCny),
               (std::map<int32_t, double>{{20181203, 6.8852}, {20190102, 6.8632}}));
-    EXPECT_EQ(_proxy->getExchangeRate(20190102, 20190102, 1, 2), (std::map<int32_t, double>{{20190102, 0.8768}}));
-    EXPECT_EQ(_proxy->getExchangeRate(20190201, 20301231, 1, 1), (std::map<int32_t, double>{{20190201, 6.7025}}));
-    EXPECT_TRUE(_proxy->getExchangeRate(20190131, 20181201, 1, 1).empty());  // start after the end
-    EXPECT_TRUE(_proxy->getExchangeRate(20181201, 20190131, 2, 1).empty());
+    EXPECT_EQ(_proxy->getExchangeRate(20190102, 20190102, 1, hkdToCny),
+              (std::map<int32_t, double>{{20190102, 0.8768}}));
+    EXPECT_EQ(_proxy->getExchangeRate(20190201, 20301231, 1, usdToCny),
+              (std::map<int32_t, double>{{20190201, 6.7025}}));
+    EXPECT_TRUE(_proxy->getExchangeRate(20190131, 20181201, 1, usdToCny).empty());  // start after the end
+    EXPECT_TRUE(_proxy->getExchangeRate(20181201, 20190131, 2, usdToCny).empty());
 }
 
 TEST_F(DataProxyFieldQueries, SetMembersAtADateOrEverNamed) {
