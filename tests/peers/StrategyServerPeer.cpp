@@ -302,7 +302,13 @@ void StrategyServerPeer::answerInstruction(EventPeer::ClientId client, const ryn
     account->getObject<algo::Account>().market = marketOf(symbol);
     _events.pushEvent(account, client);
     const ryn::EventPtr run = ryn::createEvent(DYNAMIC_RUN_EX);
-    run->getObject<algo::StrategyDynamicRun>().id = _scenario.strategyId;
+    algo::StrategyDynamicRun& runState = run->getObject<algo::StrategyDynamicRun>();
+    runState.id = _scenario.strategyId;
+    if (_scenario.reportsPositions) {
+        algo::SymbolPosition& longSide = runState.symbolPositionList[symbol].longPosition;
+        longSide.positionSide = 1;
+        longSide.posQty = quantity;
+    }
     _events.pushEvent(run, client);
 }
 

@@ -13,7 +13,8 @@
 // and the group end 1514; the next group goes out only when the client has acknowledged the
 // last one with 2055 (lock-step). After the last day it sends the result 2003 and the exit 1502.
 // Position targets 1004 / 1014 are answered with an order update 1510 (filled), the position
-// 1506, the account 1505 and a dynamic run 1518; cancels 1013 with a canceled 1510.
+// 1506, the account 1505 and a dynamic run 1518 (which, when the scenario says so, holds the
+// filled quantity as the symbol's long position); cancels 1013 with a canceled 1510.
 //
 // Live: the same answers but no back-test requests; after 1002 it sends the market dynamic 1509
 // of the first day; quotes are pushed on command.
@@ -48,6 +49,7 @@ public:
         int32_t groupsPerDay = 4;           // group times per day, one minute apart from 09:31
         int64_t quoteSpanSeconds = 60;      // timeSpan of the quotes (0: ticks)
         bool barsRequired = true;           // the static configuration requires minute bars
+        bool reportsPositions = false;      // a filled target's run update carries its position
 
         // `days` trading days of the "CS" market from 2019-01-02 and the first `symbols` stocks of
         // the fixture.

@@ -5,12 +5,14 @@
 // each, once all of them listen; the program runs until SIGINT or SIGTERM.
 //
 //   kolvex3_peers --scenario backtest|live --days N --symbols M --port-file F [--strategy-id ID]
-//                 [--groups G] [--quote-span S] [--refuse-start CODE] [--record FILE] [--commands stdin]
+//                 [--groups G] [--quote-span S] [--refuse-start CODE] [--positions reported]
+//                 [--record FILE] [--commands stdin]
 //
 // --groups: quote groups per day (4); --quote-span: the quotes' timeSpan in seconds (back-test 60,
 // a bar carried in each quote; 0 sends ticks); --refuse-start: the back-test start reply carries
-// this result code (a refusal); --record: what the peers receive, one line per
-// event (ConversationRecord.h); --commands stdin: commands on standard input (PeerCommands.h).
+// this result code (a refusal); --positions reported: a filled target's run update holds the
+// filled quantity as the symbol's long position (by default no position is reported); --record:
+// what the peers receive, one line per event (ConversationRecord.h); --commands stdin: commands on standard input (PeerCommands.h).
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -46,13 +48,15 @@ struct Options {
     size_t groupsPerDay = 0;        // 0: the scenario's own
     int64_t quoteSpanSeconds = -1;  // below 0: the scenario's own
     size_t startRefusalCode = 0;    // 0: the back-test start is granted
+    bool positionsReported = false;
     std::string recordFile;
     bool commandsOnStdin = false;
 };
 
 int usage(const std::string& problem) {
     std::cerr << problem << "\nusage: kolvex3_peers --scenario backtest|live --days N --symbols M --port-file F"
-              << " [--strategy-id ID] [--groups G] [--quote-span S] [--refuse-start CODE] [--record FILE]"
+              << " [--strategy-id ID] [--groups G] [--quote-span S] [--refuse-start CODE] [--positions reported]"
+              << " [--record FILE]"
               << " [--commands stdin]" << std::endl;
     return 2;
 }
@@ -91,6 +95,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& problem)
         } else if (name == "--quote-span" && parseNumber(value, span)) {
             options.quoteSpanSeconds = static_cast<int64_t>(span);
         } else if (name == "--refuse-start" && parseCount(value, options.startRefusalCode)) {
+        } else if (name == "--positions" && value == "reported") {
+            options.positionsReported = true;
         } else if (name == "--record" && !value.empty()) {
             options.recordFile = value;
         } else if (name == "--commands" && value == "stdin") {
@@ -173,6 +179,7 @@ int main(int argc, char** argv) {
                              : kolvex3test::StrategyServerPeer::Scenario::live(options.strategyId, options.symbols);
     if (options.groupsPerDay > 0) scenario.groupsPerDay = static_cast<int32_t>(options.groupsPerDay);
     if (options.quoteSpanSeconds >= 0) scenario.quoteSpanSeconds = options.quoteSpanSeconds;
+    scenario.reportsPositions = options.positionsReported;
     // Declared before the peers, so destroyed after them: their threads write to it.
     kolvex3test::ConversationRecord record(options.recordFile);
     if (!options.recordFile.empty() && !record.isOpen()) {
