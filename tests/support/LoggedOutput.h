@@ -6,13 +6,24 @@
 #include <functional>
 #include <string>
 
+#include "common/GlobalEnv.h"
 #include "util/TC_Logger.h"
 
 namespace kolvex3test {
 
+// Lines written at once to standard output again, as before the log set-up of a start-up, which
+// switches them to files for the rest of the process (also after the run's end).
+inline void logToStandardOutput() {
+    ryn::GlobalEnv::getInstance()->stopLog();
+    sdkzif::TC_DefaultLogger& logger = sdkzif::globalLogger();
+    logger.getRoll()->detachThreadGroup();
+    logger.getRoll()->init("", "");  // no file: standard output
+}
+
 // Runs the steps with the logger at `level` ("ERROR", "INFO", "DEBUG"); the logger is silent
 // ("NONE") again afterwards, as the engine tests keep it.
 inline std::string outputWhileLogging(const std::string& level, const std::function<void()>& steps) {
+    logToStandardOutput();
     sdkzif::globalLogger().setLogLevel(level);
     testing::internal::CaptureStdout();
     try {

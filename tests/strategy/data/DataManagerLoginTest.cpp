@@ -11,6 +11,7 @@
 #include "peers/LoginPeer.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
+#include "support/LoggedOutput.h"
 #include "support/ScratchDirectory.h"
 #include "util/TC_FileUtil.h"
 #include "util/TC_Logger.h"
@@ -186,11 +187,8 @@ public:
     LoggingToStandardOutputAfterwards()
         : _hadLevelInHead(sdkzif::globalLogger().hasFlag(sdkzif::TC_DefaultLogger::HAS_LEVEL)) {}
     ~LoggingToStandardOutputAfterwards() {
-        ryn::GlobalEnv::getInstance()->stopLog();
-        sdkzif::TC_DefaultLogger& logger = sdkzif::globalLogger();
-        logger.getRoll()->detachThreadGroup();
-        logger.getRoll()->init("", "");  // no file: standard output
-        logger.modFlag(sdkzif::TC_DefaultLogger::HAS_LEVEL, _hadLevelInHead);
+        kolvex3test::logToStandardOutput();
+        sdkzif::globalLogger().modFlag(sdkzif::TC_DefaultLogger::HAS_LEVEL, _hadLevelInHead);
     }
 
 private:
