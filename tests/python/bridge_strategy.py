@@ -54,6 +54,8 @@ class BridgeStrategy(AnalyzerApi, kolvex3.StrategyBase):
 
     def on_initialize(self):
         say("API_BOUND_IN_INITIALIZE", *[name for name in API_NAMES if hasattr(self, name)])
+        # After the server's static configuration, which replaced the local one.
+        kolvex3.init_param.setPreMarketTime("09:00")
         kolvex3.init_param.setMatchInterval(60)
         self.setRequireData([], SYMBOLS, [], [(kolvex3.ETimeSpan.MIN_1, 4)])
         say("POOL", *kolvex3.init_param.getSymbolSets("main"), "|", *kolvex3.init_param.getSymbols("main"))
