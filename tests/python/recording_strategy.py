@@ -93,6 +93,10 @@ class RecordingStrategy(AnalyzerApi, kolvex3.StrategyBase):
         if "ctrl-c" in self.behaviours:
             os.kill(os.getpid(), signal.SIGINT)
             os.kill(os.getpid(), signal.SIGINT)
+            # The engine's signal watcher turns the interrupt into the exit event on its own
+            # thread. The replay cannot move on while this callback runs, so waiting here lets
+            # a slow watcher queue the exit before the server's normal end of the back-test.
+            time.sleep(2)
         return False
 
     def on_order_update(self, update):
