@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -18,9 +19,23 @@ public:
     explicit RecordingEngine(int32_t tradeDate = 0) : _tradeDate(tradeDate) {}
 
     void exitStrategy(int32_t code, bool immediately) override {
+        std::function<void(std::size_t)> reaction;
+        std::size_t count = 0;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _exits.emplace_back(code, immediately);
+            count = _exits.size();
+            reaction = _onExit;
+            _changed.notify_all();
+        }
+        // Outside the lock: the reaction may call back into the services that asked.
+        if (reaction) reaction(count);
+    }
+    // Runs on the asking thread after each exit is recorded, with the number recorded so far:
+    // lets a test act at a given exit before the asker goes on, instead of racing it.
+    void setOnExit(std::function<void(std::size_t exitCount)> reaction) {
         std::lock_guard<std::mutex> lock(_mutex);
-        _exits.emplace_back(code, immediately);
-        _changed.notify_all();
+        _onExit = std::move(reaction);
     }
     void sendCustomMsg(const std::string& text, int32_t type) override {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -49,6 +64,7 @@ private:
     mutable std::condition_variable _changed;
     std::vector<std::pair<int32_t, bool>> _exits;
     std::vector<std::pair<std::string, int32_t>> _messages;
+    std::function<void(std::size_t)> _onExit;
 };
 
 }  // namespace kolvex3test

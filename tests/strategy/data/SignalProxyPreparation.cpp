@@ -157,13 +157,17 @@ TEST_F(SignalProxyPreparation, TimeOutsWarnForceAReconnectAndAskForTheExit) {
     auto engine = attachEngine();
     _proxy->setRequireBars(86400, 0);
     _peer.setSilent(true);
+    // The preparation is stopped on its own thread at the third exit, before it can wait out
+    // another time-out: a stop from the test thread would race the next time-out's exit.
+    engine->setOnExit([&](std::size_t exitCount) {
+        if (exitCount == 3) _proxy->stop();
+    });
     auto preparation = std::async(std::launch::async, [&] {
         return _proxy->prepareTradeDateBarData(20190102, {kStock}, requiredDaily());
     });
     // The third time-out asks for the exit; the fifth forces a reconnect first.
     ASSERT_TRUE(waitUntil([&] { return engine->exits().size() >= 3; }, std::chrono::seconds(60)));
     EXPECT_EQ(_peer.events().transport().acceptedCount(), 2);
-    _proxy->stop();
     EXPECT_EQ(preparation.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_EQ(preparation.get(), 0);
 
