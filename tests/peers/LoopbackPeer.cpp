@@ -135,7 +135,11 @@ void LoopbackPeer::after(std::chrono::milliseconds delay, std::function<void()> 
 
 void LoopbackPeer::settle() {
     std::promise<void> done;
-    post([&done] { done.set_value(); });
+    post([this, &done] {
+        // Connections whose handshake is complete are taken in now, not at the next poll.
+        if (_listenFd >= 0 && _accepting) acceptAll();
+        done.set_value();
+    });
     done.get_future().wait();
 }
 

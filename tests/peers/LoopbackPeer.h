@@ -70,7 +70,8 @@ public:
     // Runs `action` on the peer's thread once `delay` has passed.
     void after(std::chrono::milliseconds delay, std::function<void()> action);
     // Returns once the peer's thread has run every action posted before the call (server state
-    // changes such as refuseConnections take effect on that thread).
+    // changes such as refuseConnections take effect on that thread) and has accepted every
+    // connection already waiting in its listener's queue (acceptedCount counts them).
     void settle();
     // Orderly close: stops sending, reads what the client still sends, closes on its close.
     void closeClient(ClientId client);

@@ -348,6 +348,9 @@ TEST_F(StrategyProxyStartupTest, ADataHostThatRefusesEndsTheStartUpWithNothingLe
     };
     startPeers(StrategyServerPeer::Scenario::backTest("NODATABI", 1, 1));
     const int32_t threadsBefore = threadsBetweenRuns("NODATABI");
+    // The first run's connection may still wait in the bar host's accept queue: it is taken in
+    // before the count that the refused runs must leave unchanged.
+    barHost.events().transport().settle();
     const int32_t barHostConnections = barHost.events().transport().acceptedCount();
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
