@@ -44,17 +44,25 @@ protected:
         testing::internal::GetCapturedStdout();
         return engine;
     }
+
+    // Prepares the engine and runs its loop to the end, which must come within WAIT with 0;
+    // `output` receives what the run printed.
+    template <typename Strategy>
+    static void runToTheEnd(Strategy& engine, std::string& output) {
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(engine.prepareEvent(), 0);
+        auto loop = std::async(std::launch::async, [&] { return engine.waitForShutdown(); });
+        ASSERT_EQ(loop.wait_for(WAIT), std::future_status::ready);
+        EXPECT_EQ(loop.get(), 0);
+        output = testing::internal::GetCapturedStdout();
+    }
 };
 
 TEST_F(StrategyProxyReplayTest, ABackTestReplayReachesTheStrategyInOrderInLockStep) {
     StrategyServerPeer peer(StrategyServerPeer::Scenario::backTest("REPLAYBI", 3, 2));
     auto engine = connect(peer);
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(engine->prepareEvent(), 0);
-    auto loop = std::async(std::launch::async, [&] { return engine->waitForShutdown(); });
-    ASSERT_EQ(loop.wait_for(WAIT), std::future_status::ready);
-    EXPECT_EQ(loop.get(), 0);
-    const std::string output = testing::internal::GetCapturedStdout();
+    std::string output;
+    ASSERT_NO_FATAL_FAILURE(runToTheEnd(*engine, output));
 
     // Subscriptions: the key is the strategy id with the instance id as resource name, but for
     // the back-test's own events.
@@ -152,12 +160,8 @@ public:
 TEST_F(StrategyProxyReplayTest, AStrategyFailureOnAReplayedBarEndsTheRunAsFailed) {
     StrategyServerPeer peer(StrategyServerPeer::Scenario::backTest("BARFAILBI", 2, 2));
     auto engine = connect<FailingBarStrategy>(peer);
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(engine->prepareEvent(), 0);
-    auto loop = std::async(std::launch::async, [&] { return engine->waitForShutdown(); });
-    ASSERT_EQ(loop.wait_for(WAIT), std::future_status::ready);
-    EXPECT_EQ(loop.get(), 0);
-    const std::string output = testing::internal::GetCapturedStdout();
+    std::string output;
+    ASSERT_NO_FATAL_FAILURE(runToTheEnd(*engine, output));
     const std::string& symbol = peer.scenario().symbols.front();
     const std::string failure = "symbol not exist: '" + symbol + "'";
     // The second symbol's bar of the same group, if already queued, is not delivered.
