@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <locale.h>
 
+#include "util/AsciiDigit.h"
 #include "util/JsonValueArray.h"
 #include "util/JsonValueBoolean.h"
 #include "util/JsonValueNum.h"
@@ -17,7 +18,6 @@ namespace sdkzif {
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 int hexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -60,7 +60,7 @@ JsonValuePtr JsonTextReader::readDocument() { return readValue(0); }
 JsonValuePtr JsonTextReader::readValue(uint32_t depth) {
     const char c = readNonBlank();
     if (c == '"') return readString();
-    if (c == '-' || isDigit(c)) return readNumber(c);
+    if (c == '-' || isAsciiDigit(c)) return readNumber(c);
     if (c == 't' || c == 'T' || c == 'f' || c == 'F') return readBoolean(c);
     if (c == 'n' || c == 'N') return readNull();
     if (c == '[' || c == '{') {
@@ -140,7 +140,7 @@ JsonValuePtr JsonTextReader::readNumber(char first) {
     bool inExponent = false;
     while (position_ < text_.size()) {
         const char c = readByte();
-        if (isDigit(c)) {
+        if (isAsciiDigit(c)) {
             digitSeen = true;
         } else if (c == '.' && digitSeen && !inFraction && !inExponent) {
             inFraction = true;
@@ -149,7 +149,7 @@ JsonValuePtr JsonTextReader::readNumber(char first) {
             inExponent = true;
             digitSeen = false;
             const char afterE = readByte();
-            if (isDigit(afterE)) {
+            if (isAsciiDigit(afterE)) {
                 digitSeen = true;
             } else if (afterE != '+' && afterE != '-') {
                 fail("get num error[pos:%u]", position());

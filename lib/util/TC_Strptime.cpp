@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "util/AsciiDigit.h"
+#include "util/FloorDivision.h"
 #include "util/platform/LocalTime.h"
 
 namespace sdkzif {
@@ -29,16 +31,7 @@ const int kDaysBeforeMonth[2][13] = {
 const int kYearsPerCentury = 100;
 const int kTmYearBase = 1900;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool isLeapYear(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int64_t floorDiv(int64_t value, int64_t divisor) {
-    const int64_t quotient = value / divisor;
-    return (value % divisor != 0 && (value < 0) != (divisor < 0)) ? quotient - 1 : quotient;
-}
-
-int64_t floorMod(int64_t value, int64_t divisor) { return value - floorDiv(value, divisor) * divisor; }
 
 // Days since 1970-01-01 of a proleptic Gregorian date; `monthIndex` may lie outside 0..11 and is
 // carried into the year, so fields the caller never set cannot index out of range.
@@ -67,9 +60,9 @@ const char* skipWhiteSpace(const char* input) {
 // value times ten stays within `upper` ("35" under an upper bound of 23 reads 3); then range-checked.
 const char* readNumber(const char* input, int lower, int upper, int maxDigits, int& value) {
     input = skipBlanks(input);
-    if (!isDigit(*input)) return nullptr;
+    if (!isAsciiDigit(*input)) return nullptr;
     value = *input++ - '0';
-    for (int digits = 1; digits < maxDigits && isDigit(*input) && value * 10 <= upper; ++digits) {
+    for (int digits = 1; digits < maxDigits && isAsciiDigit(*input) && value * 10 <= upper; ++digits) {
         value = value * 10 + (*input++ - '0');
     }
     return (value < lower || value > upper) ? nullptr : input;
@@ -85,9 +78,9 @@ const char* readField(const char* input, int lower, int upper, int maxDigits, in
 
 // One or more digits without blanks; nullptr when there is none or the value exceeds 64 bits.
 const char* readDigitRun(const char* input, int64_t& value) {
-    if (!isDigit(*input)) return nullptr;
+    if (!isAsciiDigit(*input)) return nullptr;
     value = 0;
-    for (; isDigit(*input); ++input) {
+    for (; isAsciiDigit(*input); ++input) {
         const int digit = *input - '0';
         if (value > (INT64_MAX - digit) / 10) return nullptr;
         value = value * 10 + digit;

@@ -1,5 +1,6 @@
 #include "util/TC_TimeUtil.h"
 
+#include "util/FloorDivision.h"
 #include "util/TC_Strptime.h"
 #include "util/platform/LocalTime.h"
 #include "util/platform/SystemClock.h"
@@ -10,11 +11,6 @@ namespace {
 const int64_t kMicrosecondsPerSecond = 1000000;
 const int64_t kMicrosecondsPerMillisecond = 1000;
 const size_t kFormatBufferSize = 255;
-
-int64_t floorDiv(int64_t value, int64_t divisor) {
-    const int64_t quotient = value / divisor;
-    return (value % divisor != 0 && (value < 0) != (divisor < 0)) ? quotient - 1 : quotient;
-}
 
 }  // namespace
 

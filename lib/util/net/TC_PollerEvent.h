@@ -18,6 +18,9 @@ enum TC_PollerEventBit : uint32_t {
     POLLER_RDHUP = 0x2000,  // the peer shut down its sending side
 };
 
+// The interest of a connection that both reads and writes.
+inline constexpr uint32_t POLLER_IN_AND_OUT = POLLER_IN | POLLER_OUT;
+
 enum TC_PollerControl : int32_t {
     POLLER_CTL_ADD = 1,
     POLLER_CTL_MOD = 2,

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "util/TC_Exception.h"
+#include "util/SteadyClock.h"
 #include "util/TC_Logger.h"
 #include "util/net/TC_SocketAsyncCore.h"
 #include "util/platform/SocketLastError.h"
@@ -18,7 +19,6 @@ namespace {
 
 // No connect has been asked for by send yet: the first send on a closed connection connects.
 constexpr int64_t NO_CONNECT_REQUEST_YET = std::numeric_limits<int64_t>::min();
-constexpr uint32_t INPUT_AND_OUTPUT = POLLER_IN | POLLER_OUT;
 
 }  // namespace
 
@@ -62,7 +62,7 @@ uint64_t TC_SocketAsync::send(const std::string& data, bool atFront) {
     }
     // Not connected: ask for a connect at most once per reconnect interval; the data waits in
     // the queue and goes out once the connect completes.
-    const int64_t now = TC_SocketAsyncCore::steadyNowMs();
+    const int64_t now = steadyNowMs();
     const int64_t last = _lastConnectRequestMs.load();
     if (last == NO_CONNECT_REQUEST_YET || now - last > _core->getReconnectInterval()) {
         _lastConnectRequestMs.store(now);
@@ -313,7 +313,7 @@ bool TC_SocketAsync::completeConnect() {
 }
 
 void TC_SocketAsync::watchForOutput() {
-    _core->getPoller().mod(_socket.getfd(), getUserWord(), INPUT_AND_OUTPUT);
+    _core->getPoller().mod(_socket.getfd(), getUserWord(), POLLER_IN_AND_OUT);
 }
 
 bool TC_SocketAsync::popSendItem() {

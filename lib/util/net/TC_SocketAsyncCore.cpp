@@ -1,16 +1,14 @@
 #include "util/net/TC_SocketAsyncCore.h"
 
-#include <chrono>
 #include <iostream>
 #include <utility>
 
+#include "util/SteadyClock.h"
 #include "util/TC_Logger.h"
 
 namespace sdkzif {
 
 namespace {
-
-constexpr uint32_t INPUT_AND_OUTPUT = POLLER_IN | POLLER_OUT;
 
 uint64_t operationWord(int32_t operation, uint32_t id) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(operation)) << 32) | id;
@@ -30,11 +28,6 @@ TC_SocketAsyncCore::TC_SocketAsyncCore() : _connection(new Connection(*this)) { 
 TC_SocketAsyncCore::~TC_SocketAsyncCore() {
     terminate();
     _poller.close();
-}
-
-int64_t TC_SocketAsyncCore::steadyNowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 void TC_SocketAsyncCore::start() {
@@ -216,14 +209,14 @@ void TC_SocketAsyncCore::addConnecting(const TC_SocketAsyncPtr& connection) {
     _connection->registerSocket(connection);
     _connection->getTimeoutQueue().push(connection, static_cast<uint32_t>(connection->getId()));
     connection->setState(TC_SocketAsync::STATE_CONNECTING);
-    _poller.add(connection->getFd(), connection->getUserWord(), INPUT_AND_OUTPUT);
+    _poller.add(connection->getFd(), connection->getUserWord(), POLLER_IN_AND_OUT);
 }
 
 void TC_SocketAsyncCore::onConnected(const TC_SocketAsyncPtr& connection) {
     _connection->onConnected(connection);
     // Output readiness is reported once per registration: ask again so that the send loop hears
     // of the next writable moment.
-    _poller.mod(connection->getFd(), connection->getUserWord(), INPUT_AND_OUTPUT);
+    _poller.mod(connection->getFd(), connection->getUserWord(), POLLER_IN_AND_OUT);
 }
 
 void TC_SocketAsyncCore::closeConnection(int32_t id) {

@@ -72,8 +72,6 @@ public:
 
     TC_Poller& getPoller() { return _poller; }
     TC_AutoPtr<Connection> getConnection() const { return _connection; }
-    // Milliseconds of the steady clock: every interval and time-out of the transport uses it.
-    static int64_t steadyNowMs();
 
 private:
     friend class CreateUsingNew<TC_SocketAsyncCore>;

@@ -2,7 +2,6 @@
 // Values waiting for something with a deadline, keyed by a 32-bit id and kept in insertion
 // order: the I/O core's connects in progress, failed when older than the time-out.
 // All operations are thread-safe; the time-out callback runs with the queue unlocked.
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -10,6 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "util/SteadyClock.h"
 #include "util/TC_HandleBase.h"
 
 namespace sdkzif {
@@ -88,12 +88,6 @@ private:
         T value;
         typename std::list<TimeNode>::iterator position;
     };
-
-    static int64_t steadyNowMs() {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
 
     mutable std::mutex mutex_;
     int64_t timeoutMs_;
