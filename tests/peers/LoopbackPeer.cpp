@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -55,6 +56,7 @@ LoopbackPeer::~LoopbackPeer() {
         ::close(entry.second.fd);
     }
     closeListener();
+    releasePort();
     ::close(_wakeFd);
 }
 
@@ -173,7 +175,10 @@ void LoopbackPeer::resumeReading() {
 }
 
 void LoopbackPeer::refuseConnections() {
-    post([this] { closeListener(); });
+    post([this] {
+        closeListener();
+        holdPort();
+    });
 }
 
 void LoopbackPeer::acceptConnections() {
@@ -211,6 +216,7 @@ void LoopbackPeer::post(std::function<void()> action) {
 }
 
 void LoopbackPeer::openListener(int32_t backlog) {
+    releasePort();
     _listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     const int reuse = 1;
     ::setsockopt(_listenFd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
@@ -235,6 +241,27 @@ void LoopbackPeer::closeListener() {
         _listenFd = -1;
     }
     _accepting = false;
+}
+
+void LoopbackPeer::holdPort() {
+    // Bound but not listening: a connect is refused as by a closed port, while the port stays
+    // ours. Were it free, the system could give it to a peer of another test process, which would
+    // then count the connects of our clients, still dialling it, as its own.
+    _portHolderFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int reuse = 1;  // the port's closed connections may still be in TIME_WAIT
+    ::setsockopt(_portHolderFd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+    const sockaddr_in address = loopbackAddress(_port);
+    if (::bind(_portHolderFd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        std::fprintf(stderr, "LoopbackPeer: cannot hold port %u while refusing connections\n", _port.load());
+        releasePort();
+    }
+}
+
+void LoopbackPeer::releasePort() {
+    if (_portHolderFd >= 0) {
+        ::close(_portHolderFd);
+        _portHolderFd = -1;
+    }
 }
 
 void LoopbackPeer::run() {

@@ -7,7 +7,7 @@
 // a time, or after a delay), a graceful close (it reads everything the client still sends before
 // closing, so the client sees an orderly close and not a reset), a reset, and the states a server
 // can be in: not reading (so the client's send queue fills), refusing connections (listener
-// closed), and leaving connects hanging (backlog full, nothing accepted).
+// closed, port still held), and leaving connects hanging (backlog full, nothing accepted).
 //
 // Handlers and timed actions run on the peer's thread; the public calls may be made from any
 // thread, including from inside a handler.
@@ -81,7 +81,8 @@ public:
     // --- Server states ---
     void stopReading();
     void resumeReading();
-    // Closes the listener: connects are refused until acceptConnections.
+    // Closes the listener: connects are refused until acceptConnections. The port stays held
+    // (bound, not listening), so that no other process can listen on it in the meantime.
     void refuseConnections();
     // Listens again on the same port.
     void acceptConnections();
@@ -109,6 +110,8 @@ private:
     int32_t nextPollTimeoutMs() const;
     void openListener(int32_t backlog);
     void closeListener();
+    void holdPort();
+    void releasePort();
     void acceptAll();
     void readFrom(ClientId id);
     void flush(ClientId id);
@@ -119,6 +122,7 @@ private:
 
     std::atomic<uint16_t> _port{0};  // the same after a re-listen, written by the peer thread
     int _listenFd = -1;
+    int _portHolderFd = -1;  // holds the port while connections are refused
     bool _accepting = true;
     bool _reading = true;
     std::vector<int> _backlogFillers;  // connected sockets that keep a hanging listener's backlog full

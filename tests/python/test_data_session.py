@@ -1,10 +1,10 @@
 """DataApiBase's stand-alone data session against the test peers, each in a fresh interpreter."""
 import pathlib
-import socket
 import textwrap
 
 import pytest
 
+from loopback_ports import refused_port
 from peers_program import PEERS_BINARY, PeersProgram, run_python
 
 pytestmark = pytest.mark.skipif(not PEERS_BINARY.exists(), reason="the test peers program is not built")
@@ -20,12 +20,6 @@ def peers(tmp_path_factory):
         pytest.fail("the peers program wrote no login port")
     yield program
     program.stop()
-
-
-def unused_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
 
 
 def run_session(tmp_path, peers, body, login_port=None, data_endpoint="", fields=("pe",)):
@@ -104,13 +98,15 @@ def test_a_session_can_start_again_after_a_release(tmp_path, peers):
 
 
 def test_a_refused_login_fails_the_start(tmp_path, peers):
-    result = failed_start(tmp_path, peers, login_port=unused_port())
+    with refused_port() as port:
+        result = failed_start(tmp_path, peers, login_port=port)
     assert "failed: login failed!user=tester" in result.stdout, result.stderr
     assert "not-a-real-secret" not in result.stdout + result.stderr
 
 
 def test_a_data_host_that_cannot_be_reached_fails_the_start(tmp_path, peers):
-    result = failed_start(tmp_path, peers, data_endpoint=f"127.0.0.1:{unused_port()}")
+    with refused_port() as port:
+        result = failed_start(tmp_path, peers, data_endpoint=f"127.0.0.1:{port}")
     line = [line for line in result.stdout.splitlines() if line.startswith("failed:")]
     assert line and line[0].startswith("failed: init data failed!user=tester|msg="), result.stdout + result.stderr
     assert " eno=" in line[0]

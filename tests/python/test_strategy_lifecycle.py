@@ -1,12 +1,12 @@
 """StrategyBase and the engine-backed ApiBase functions before any start-up."""
 import json
 import os
-import socket
 import subprocess
 import sys
 import textwrap
 
 import kolvex3 as k
+from loopback_ports import refused_port
 
 
 def run_in_fresh_interpreter(code):
@@ -45,35 +45,34 @@ def test_an_engine_terminated_at_once_ends_its_loop_and_exits_cleanly():
 
 
 def test_a_failed_start_raises_the_code_s_message_from_init_and_returns_the_code_from_init_old(tmp_path):
-    # The login server's port is closed: the start-up fails at the login, before the engine is ready.
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        closed_port = probe.getsockname()[1]
-    config = tmp_path / "config.json"
-    config.write_text(json.dumps({"instance_id": "FAILBI", "user": "tester", "passwd": "not-a-real-secret",
-                                  "host": "127.0.0.1", "port": closed_port, "loglevel": "NONE"}))
-    result = run_in_fresh_interpreter(f"""
-        import kolvex3 as k
+    # The login server's port refuses connects: the start-up fails at the login, before the engine
+    # is ready.
+    with refused_port() as closed_port:
+        config = tmp_path / "config.json"
+        config.write_text(json.dumps({"instance_id": "FAILBI", "user": "tester", "passwd": "not-a-real-secret",
+                                      "host": "127.0.0.1", "port": closed_port, "loglevel": "NONE"}))
+        result = run_in_fresh_interpreter(f"""
+            import kolvex3 as k
 
-        class Strategy(k.StrategyBase):
-            def on_terminate(self, exit_info):
-                print("TERMINATE", exit_info.code)
+            class Strategy(k.StrategyBase):
+                def on_terminate(self, exit_info):
+                    print("TERMINATE", exit_info.code)
 
-        def strategy():
-            made = Strategy()
-            made.regAnalyzerCpp("on_terminate", "main", made, Strategy.on_terminate)
-            return made
+            def strategy():
+                made = Strategy()
+                made.regAnalyzerCpp("on_terminate", "main", made, Strategy.on_terminate)
+                return made
 
-        try:
-            strategy().init({str(tmp_path)!r}, open({str(config)!r}).read())
-            print("STARTED")
-        except RuntimeError as error:
-            print("RAISED", error)
-        k.StrategyBase.cleanState()
-        print("RETURNED", strategy().initOld({str(config)!r}))
-        k.StrategyBase.cleanState()
-        print("MISSING", strategy().initOld({str(tmp_path / "no-such-config.json")!r}))
-    """)
+            try:
+                strategy().init({str(tmp_path)!r}, open({str(config)!r}).read())
+                print("STARTED")
+            except RuntimeError as error:
+                print("RAISED", error)
+            k.StrategyBase.cleanState()
+            print("RETURNED", strategy().initOld({str(config)!r}))
+            k.StrategyBase.cleanState()
+            print("MISSING", strategy().initOld({str(tmp_path / "no-such-config.json")!r}))
+        """)
     assert result.returncode == 0, result.stdout + result.stderr
     lines = result.stdout.splitlines()
     returned = [int(line.split()[1]) for line in lines if line.startswith("RETURNED ")]

@@ -3,8 +3,12 @@
 #include "util/net/TC_SocketAsync.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -161,6 +165,24 @@ TEST_F(TC_SocketAsyncTest, RefusedConnectFailsWithCode2AndIsRetried) {
     _peer.acceptConnections();
     ASSERT_TRUE(_callback->waitForConnected(1, WAIT));
     EXPECT_TRUE(connection->isConnected());
+}
+
+// While the peer refuses connections its port stays bound: the system cannot give it to a peer of
+// another test process, which would then take the connects of the clients still dialling it.
+TEST_F(TC_SocketAsyncTest, ARefusingPeerKeepsItsPortFromOtherListeners) {
+    _peer.refuseConnections();
+    _peer.settle();
+    const int other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(other, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(_peer.port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int bound = ::bind(other, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+    const int bindError = errno;
+    ::close(other);
+    EXPECT_EQ(-1, bound);
+    EXPECT_EQ(EADDRINUSE, bindError);
 }
 
 TEST_F(TC_SocketAsyncTest, ResetByThePeerFailsWithCode1) {
