@@ -33,11 +33,26 @@ void RecordingSocketCallback::onConnected() {
     _changed.notify_all();
 }
 
-void RecordingSocketCallback::onClose() { record("close"); }
+void RecordingSocketCallback::onClose() {
+    std::function<void()> action;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        action = _onCloseAction;
+    }
+    if (action) {
+        action();
+    }
+    record("close");
+}
 
 void RecordingSocketCallback::setOnConnected(std::function<void()> action) {
     std::lock_guard<std::mutex> lock(_mutex);
     _onConnectedAction = std::move(action);
+}
+
+void RecordingSocketCallback::setOnClose(std::function<void()> action) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _onCloseAction = std::move(action);
 }
 
 void RecordingSocketCallback::record(const std::string& call) {

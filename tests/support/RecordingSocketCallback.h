@@ -27,6 +27,8 @@ public:
 
     // Runs inside onConnected, on the I/O thread (for example to send from the callback).
     void setOnConnected(std::function<void()> action);
+    // Runs inside onClose, on the I/O thread (for example to remove the connection there).
+    void setOnClose(std::function<void()> action);
 
     std::vector<std::string> calls() const;
     std::vector<std::string> packets() const;
@@ -47,6 +49,7 @@ private:
     std::vector<Failure> _failures;
     int32_t _connected = 0;
     std::function<void()> _onConnectedAction;
+    std::function<void()> _onCloseAction;
 };
 
 }  // namespace kolvex3test

@@ -185,6 +185,11 @@ void TC_SocketAsyncCore::processOperation(int32_t operation, uint32_t id) {
     switch (operation) {
         case OP_RECONNECT:
             connection->doClose();
+            // Its owner may have removed it in the close callback: a removed connection is never
+            // connected again (it would dial the server for ever, with nobody to stop it).
+            if (!_connection->findSocket(static_cast<int32_t>(id))) {
+                break;
+            }
             [[fallthrough]];
         case OP_CONNECT:
         case OP_CONNECT_AGAIN:

@@ -330,6 +330,25 @@ TEST_F(TC_SocketAsyncTest, ReconnectClosesWithCallbacksAndConnectsAgain) {
     EXPECT_TRUE(_peer.waitForAccepted(2, WAIT));
 }
 
+// A connection that its owner removes while it closes for a reconnect stays removed: the
+// reconnect does not bring it back to dial the server for ever.
+TEST_F(TC_SocketAsyncTest, RemovalFromTheCloseOfAReconnectEndsTheReconnect) {
+    TC_SocketAsyncPtr connection = connectionTo(_peer.port(), _callback);
+    TC_SocketAsync* raw = connection.get();
+    connection->connect();
+    ASSERT_TRUE(_callback->waitForConnected(1, WAIT));
+    _callback->setOnClose([raw] { TC_SocketAsyncCore::getInstance()->removeSocketAsync(raw); });
+    connection->reconnect();
+    // Another connection's connect, posted after the reconnect, runs after it: once that one is
+    // connected, a connect that the reconnect made waits at the peer too, and settle accepts it.
+    sdkzif::TC_AutoPtr<RecordingSocketCallback> later(new RecordingSocketCallback());
+    connectionTo(_peer.port(), later)->connect();
+    ASSERT_TRUE(later->waitForConnected(1, WAIT));
+    _peer.settle();
+    EXPECT_EQ(2, _peer.acceptedCount());
+    EXPECT_EQ((std::vector<std::string>{"connected", "close"}), _callback->calls());
+}
+
 // What was queued under the count that a new connection finds goes out on it; a close empties
 // the queue and advances the count.
 TEST_F(TC_SocketAsyncTest, TheQueueDropCountTellsWhatANewConnectionCarriesAlready) {
