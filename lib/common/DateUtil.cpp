@@ -6,6 +6,8 @@
 #include <map>
 
 #include "common/DateFormat.h"
+#include "common/TimeUnits.h"
+#include "util/FloorDivision.h"
 #include "util/TC_TimeUtil.h"
 #include "util/TC_Util.h"
 
@@ -15,8 +17,6 @@ namespace {
 using sdkzif::TC_TimeUtil;
 using sdkzif::TC_Util;
 
-const int64_t kSecondsPerDay = 86400;
-const int64_t kMsPerSecond = 1000;
 const std::string kMidnightSuffix = "000000";
 const std::string kDateTimeFormat = "%Y%m%d%H%M%S";
 const std::string kDashedDateTimeFormat = "%Y-%m-%d%H%M%S";
@@ -30,11 +30,6 @@ const std::map<std::string, int32_t> kMatchIndexLimits = {
 
 // The last day of each quarter as MMDD.
 const int32_t kQuarterEnds[4] = {331, 630, 930, 1231};
-
-int64_t floorDiv(int64_t value, int64_t divisor) {
-    const int64_t quotient = value / divisor;
-    return (value % divisor != 0 && (value < 0) != (divisor < 0)) ? quotient - 1 : quotient;
-}
 
 // Characters 5 and 6 of a date text (the month); raises std::out_of_range below four characters.
 std::string monthDigits(const std::string& date) { return date.substr(4, 2); }
@@ -156,7 +151,7 @@ int64_t DateUtil::dateStrToMs(const std::string& date) { return dateStrToSec(dat
 
 std::string DateUtil::msToStamp(int64_t ms) {
     // Floor division keeps the millisecond field within 000..999 for moments before 1970 too.
-    const int64_t seconds = floorDiv(ms, kMsPerSecond);
+    const int64_t seconds = sdkzif::floorDiv(ms, kMsPerSecond);
     char millis[4] = {};
     std::snprintf(millis, sizeof(millis), "%03d", static_cast<int>(ms - seconds * kMsPerSecond));
     return TC_TimeUtil::formatTime(seconds, kStampSecondsFormat) + millis;
@@ -194,7 +189,7 @@ int64_t DateUtil::stampToMs(const std::string& stamp) {
 }
 
 int64_t DateUtil::secondsOfDay(int64_t ms) {
-    const int64_t seconds = floorDiv(ms, kMsPerSecond);
+    const int64_t seconds = sdkzif::floorDiv(ms, kMsPerSecond);
     return seconds - localMidnightSeconds(TC_TimeUtil::formatTime(seconds, DATE_FORMAT_DAY));
 }
 

@@ -7,6 +7,8 @@
 #include "common/DateFormat.h"
 #include "common/DateUtil.h"
 #include "common/DoubleCompare.h"
+#include "common/TimeUnits.h"
+#include "util/FloorDivision.h"
 #include "util/TC_TimeUtil.h"
 #include "util/TC_Util.h"
 
@@ -16,21 +18,13 @@ namespace {
 
 const int32_t kDivideMode = 1;
 const int32_t kMultiplyMode = 2;
-const int64_t kMsPerSecond = 1000;
 const double kPriceScale = 10000.0;
 // A bar whose own previous close exceeds its adjusted close by more than this ratio has already
 // gone ex-rights: its previous-day prices take the pending factor too.
 const double kExRightsGapRatio = 1.102;
-const std::string kMidnightSuffix = "000000";
-const std::string kDateTimeFormat = "%Y%m%d%H%M%S";
 
 // Rounds to 4 decimals, half away from zero.
 double roundPrice(double price) { return std::round(price * kPriceScale) / kPriceScale; }
-
-int64_t floorDiv(int64_t value, int64_t divisor) {
-    const int64_t quotient = value / divisor;
-    return (value % divisor != 0 && (value < 0) != (divisor < 0)) ? quotient - 1 : quotient;
-}
 
 // The local calendar date (yyyymmdd) of a factor's ex-rights time, remembered for the last time
 // asked, since consecutive bars mostly ask for the same factor.
@@ -143,11 +137,7 @@ std::vector<Bar> multiplyLaterPrices(const std::vector<Bar>& in, const std::vect
 // The yyyymmdd of a factor's ex-rights time, by the calendar date of its whole seconds.
 int32_t exRightsDayOf(const algo::ExFactor& factor) {
     return sdkzif::TC_Util::toInt(
-        sdkzif::TC_TimeUtil::formatTime(floorDiv(factor.exTime, kMsPerSecond), DATE_FORMAT_DAY));
-}
-
-int64_t localMidnightSeconds(int32_t date) {
-    return sdkzif::TC_TimeUtil::parseTime(std::to_string(date) + kMidnightSuffix, kDateTimeFormat);
+        sdkzif::TC_TimeUtil::formatTime(sdkzif::floorDiv(factor.exTime, kMsPerSecond), DATE_FORMAT_DAY));
 }
 
 }  // namespace
@@ -214,10 +204,9 @@ bool ExFactorUtil::processAdjusting(const std::string& symbol, const std::vector
                                     const std::vector<double>& prices, std::vector<double>& out, int32_t mode) {
     if (dates.empty() || dates.size() != prices.size()) return false;
     if (mode != kDivideMode && mode != kMultiplyMode) return false;
-    const int64_t fromSeconds = localMidnightSeconds(dates.front());
-    const int64_t toSeconds = localMidnightSeconds(dates.back());
-    const std::vector<algo::ExFactor> factors =
-        getExFactorRange(symbol, fromSeconds * kMsPerSecond, toSeconds * kMsPerSecond);
+    const int64_t fromMs = DateUtil::dateStrToMs(std::to_string(dates.front()));
+    const int64_t toMs = DateUtil::dateStrToMs(std::to_string(dates.back()));
+    const std::vector<algo::ExFactor> factors = getExFactorRange(symbol, fromMs, toMs);
     if (factors.empty()) {
         out = prices;
         return true;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/DateUtil.h"
+#include "common/TimeUnits.h"
 #include "refdata/MarketSessionManager.h"
 #include "util/TC_Logger.h"
 
@@ -11,8 +12,6 @@ namespace ryn {
 
 namespace {
 
-const int64_t kSecondsPerDay = 86400;
-const int64_t kMsPerSecond = 1000;
 // The walk to the next open session gives up after this many further sessions.
 const int32_t kMaxNextSessionSteps = 300;
 

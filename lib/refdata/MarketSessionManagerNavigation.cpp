@@ -24,7 +24,8 @@ using sdkzif::TC_Util;
 
 const int64_t kSecondsPerWeek = 604800;
 const int32_t kLastWeekOfYear = 52;
-const char* const kNoDateText = "0";
+// The date text that stands for no date.
+const char* const kInvalidDateText = "0";
 
 // Calendar days looked back per period by getPrevTradeDates.
 const std::map<std::string, int64_t> kLookBackDays = {
@@ -139,7 +140,7 @@ int MarketSessionManager::getPrevTradingDay(const std::string& market, const std
         const auto days = _marketTradingDays.find(market);
         if (days == _marketTradingDays.end()) {
             outcome = Outcome::UNKNOWN_MARKET;
-        } else if (date == kNoDateText) {
+        } else if (date == kInvalidDateText) {
             outcome = Outcome::INVALID_DATE;
         } else {
             auto day = days->second.lower_bound(date);

@@ -3,15 +3,12 @@
 #include "common/DateUtil.h"
 #include "common/ENO.h"
 #include "common/StrategyException.h"
+#include "common/TimeUnits.h"
 #include "refdata/MarketSessionManager.h"
 
 namespace ryn {
 
 namespace {
-
-const int64_t kSecondsPerDay = 86400;
-const int64_t kMsPerSecond = 1000;
-const int64_t kMsPerDay = kSecondsPerDay * kMsPerSecond;
 
 // A break of the schedule in absolute milliseconds.
 algo::TimeSlot absoluteBreak(const algo::TimeSlot& slot, int64_t midnightMs) {

@@ -4,14 +4,13 @@
 #include "common/DateUtil.h"
 #include "common/ENO.h"
 #include "common/StrategyException.h"
+#include "common/TimeUnits.h"
 #include "refdata/MarketSessionManager.h"
 #include "util/TC_Logger.h"
 
 namespace ryn {
 
 namespace {
-
-const int64_t kSecondsPerDay = 86400;
 
 // The first slot with start <= second < end.
 const algo::TimeSlot* slotContaining(const std::vector<algo::TimeSlot>& slots, int64_t second) {
