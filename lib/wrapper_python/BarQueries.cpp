@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "common/StrategyException.h"
+#include "common/TimeUnits.h"
 #include "refdata/MarketSessionManager.h"
 #include "strategy/data/DataManager.h"
 #include "strategy/data/SignalProxy.h"
@@ -78,7 +79,7 @@ CountRange countRangeOf(const std::string& symbol, int32_t endDate, int32_t coun
     const algo::RefData refData = manager->checkSymbol(symbol);
     CountRange range;
     range.endDay = ryn::MarketSessionManager::getLastTradingDay(refData.tradeMarket, endDate);
-    if (spanSeconds == ryn::KBarSpan::kSecondsPerDay) {
+    if (spanSeconds == ryn::kSecondsPerDay) {
         range.startDay = manager->getPrevTradeDateBySymbol(symbol, range.endDay, count, skipSuspended);
         return range;
     }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/StrategyException.h"
+#include "common/TimeUnits.h"
 #include "strategy/config/ConfigSecretMask.h"
 #include "strategy/config/DataManagerCreator.h"
 #include "util/TC_FileUtil.h"
@@ -23,9 +24,6 @@ using sdkzif::TC_Util;
 constexpr int32_t kTickBarType = 4;
 constexpr int32_t kMinuteBarType = 2;
 constexpr int32_t kDailyBarType = 0;
-constexpr int64_t kSecondsPerMinute = 60;
-constexpr int64_t kSecondsPerHour = 3600;
-constexpr int64_t kSecondsPerDay = 86400;
 
 const char* const kNoMatchInfo = "can't get any match info!!";
 const char* const kTimeFormatError = "time format is error:  ";

@@ -1,6 +1,7 @@
 // History bars aligned to bar slots, the symbol-bound calendar questions, and the data queries
 // that the Python interface reaches through the data manager, forwarded to the clients.
 #include "common/ENO.h"
+#include "common/FieldKinds.h"
 #include "refdata/ExFactorUtil.h"
 #include "strategy/data/DataManager.h"
 #include "strategy/data/DataProxy.h"
@@ -9,14 +10,6 @@
 #include "strategy/data/SymbolDayChecks.h"
 
 namespace ryn {
-
-namespace {
-
-// Field kinds read as tables.
-constexpr int32_t kSeasonTableFieldKind = 10;
-constexpr int32_t kDailyTableFieldKind = 11;
-
-}  // namespace
 
 void DataManager::setRequireBars(int32_t spanSeconds, int32_t count) { _signalProxy->setRequireBars(spanSeconds, count); }
 

@@ -1,14 +1,14 @@
 // Match dates (the trade dates on which a strategy with a weekly, monthly, quarterly, half-yearly
 // or yearly match period acts), the back-test range check and setter, and the accessors of the
 // configured match interval and session times.
-#include <sstream>
-
 #include "common/DateUtil.h"
 #include "common/ENO.h"
 #include "common/StrategyException.h"
 #include "refdata/MarketSessionManager.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
+#include "strategy/data/PipeJoined.h"
+#include "strategy/data/TimingBarSpan.h"
 #include "strategy/store/KBarKey.h"
 #include "util/TC_Logger.h"
 #include "util/TC_Util.h"
@@ -17,16 +17,8 @@ namespace ryn {
 
 namespace {
 
-constexpr int64_t kTimingBarMinSpanSec = 300;
-
 bool isKnownPeriodLetter(const std::string& period) {
     return period == "W" || period == "M" || period == "Q" || period == "S" || period == "Y";
-}
-
-std::string joined(const std::vector<int32_t>& dates) {
-    std::ostringstream text;
-    for (std::size_t i = 0; i < dates.size(); ++i) text << (i == 0 ? "" : "|") << dates[i];
-    return text.str();
 }
 
 int64_t sessionClockSec(int32_t clockKey) {
@@ -67,7 +59,7 @@ void DataManager::reloadMatchDates() {
         KLOG_ERROR("invalid period parameter: '" << matchPeriod.first << "'" << "|index=" << matchPeriod.second);
         return;
     }
-    KLOG_DEBUG("matchdays=" << joined(picked));
+    KLOG_DEBUG("matchdays=" << pipeJoined(picked));
     _matchDates = std::unordered_set<int32_t>(picked.begin(), picked.end());
 }
 
@@ -111,6 +103,6 @@ bool DataManager::supportTimingBar(const algo::BarInterval& interval) {
     return supportTimingBar(KBarSpan::seconds(interval.barType, interval.interval));
 }
 
-bool DataManager::supportTimingBar(int64_t spanSeconds) { return spanSeconds >= kTimingBarMinSpanSec; }
+bool DataManager::supportTimingBar(int64_t spanSeconds) { return isTimingBarSpan(spanSeconds); }
 
 }  // namespace ryn

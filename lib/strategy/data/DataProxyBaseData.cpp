@@ -1,10 +1,10 @@
 // The base-data rebuild of the data-host client: the local copy's version goes with the request;
 // the data host answers with its version and, when that differs, the new base data, which is
 // saved as the local copy. Either copy is then handed to the stores that own its parts.
-#include <chrono>
 #include <exception>
 #include <iostream>
 
+#include "common/ENO.h"
 #include "event/RemoteEventClient.h"
 #include "records/algo/DataBase.h"
 #include "records/algo/DataBaseReq.h"
@@ -16,6 +16,7 @@
 #include "strategy/data/DataProxy.h"
 #include "strategy/data/FactorManager.h"
 #include "strategy/store/CompressUtil.h"
+#include "util/SteadyClock.h"
 #include "util/TC_FileUtil.h"
 #include "util/TC_Logger.h"
 
@@ -23,14 +24,8 @@ namespace ryn {
 
 namespace {
 
-constexpr int kUndecodable = 11;      // ENO_DATA_UNCOMPRESS_FAIL
 constexpr int kNotRemovable = 13;     // ENO_DATA_RD_EXCEPTION
 constexpr const char* kBarVersionKey = "BAR";
-
-int64_t steadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // Decompresses and decodes a base-data block; false (with the ERROR line) when it does not.
 bool decodeBaseData(const std::string& block, algo::DataBase& base) {
@@ -74,7 +69,7 @@ int DataProxy::rebuildDataBase(bool first) {
         localUnreadable = true;
     }
 
-    const int64_t start = steadyMs();
+    const int64_t start = sdkzif::steadyNowMs();
     EventPtr request = makeRequest(BASE_DATA_REQ, "");
     request->getObject<algo::DataBaseReq>().version = local.version;
     EventPtr response;
@@ -88,7 +83,8 @@ int DataProxy::rebuildDataBase(bool first) {
     const algo::DataBaseRspBin delivered = response->getObject<algo::DataBaseRspBin>();
     const int32_t result = response->getRspRet();
     KLOG_DEBUG("req version=" << local.version << "|rsp version=" << delivered.version << "|remote buf len="
-                              << delivered.buf.size() << "|rspcode=" << result << "|elapse=" << steadyMs() - start);
+                              << delivered.buf.size() << "|rspcode=" << result
+                              << "|elapse=" << sdkzif::steadyNowMs() - start);
     if (result != 0) {
         const std::string message = response->getRspMsg();
         KLOG_ERROR("ret=" << result << "|msg" << message);
@@ -105,7 +101,7 @@ int DataProxy::rebuildDataBase(bool first) {
             FactorManager::getInstance()->setLocalFactors(localBase.factors);
         }
         algo::DataBase base;
-        if (!decodeBaseData(delivered.buf, base)) return kUndecodable;
+        if (!decodeBaseData(delivered.buf, base)) return ENO_DATA_UNCOMPRESS_FAIL;
         if (first) {
             const int rebuilt = localUnreadable ? emptyBarCache("local base data unreadable!")
                                                 : rebuildBarData(barVersionOf(localBase), barVersionOf(base));
@@ -137,7 +133,7 @@ void DataProxy::handOverBaseData(const algo::DataBase& base, int64_t startMs) {
                                                           << base.refDatas.size() << "|factors size = "
                                                           << base.factors.size() << "|constIndex size="
                                                           << base.constIndex.indexInfos.size()
-                                                          << "|t=" << steadyMs() - startMs);
+                                                          << "|t=" << sdkzif::steadyNowMs() - startMs);
 }
 
 void DataProxy::setConstIndexInfo(const algo::DataConstIndexInfo& sets) {

@@ -2,6 +2,7 @@
 // asked for with one synchronous request and written to the local store as it arrives.
 #include <exception>
 
+#include "common/ENO.h"
 #include "common/ErrMsg.h"
 #include "records/algo/CompactFieldRsp.h"
 #include "records/algo/DailyFieldRspBin.h"
@@ -12,8 +13,6 @@
 namespace ryn {
 
 namespace {
-
-constexpr int kUndecodable = 11;  // ENO_DATA_UNCOMPRESS_FAIL
 
 // Decompresses and decodes a block; false when it does not (a decode error included). An empty
 // block does not decompress, so it is no record either.
@@ -64,7 +63,7 @@ int DataProxy::getDailyFieldSync(const algo::DailyFieldReq& request, algo::Daily
         KLOG_ERROR("uncompressAndBinToObj daily field failed!symbol size=" << request.symbols.size() << "|tradeDate="
                                                                           << request.tradeDate << "|field="
                                                                           << request.field << " " << error);
-        return kUndecodable;
+        return ENO_DATA_UNCOMPRESS_FAIL;
     }
     KLOG_INFO("get daily filed succ!" << request.field << "|tradedate=" << request.tradeDate << "|req size="
                                       << request.symbols.size() << "|rsp size=" << response.values.size());
@@ -87,7 +86,7 @@ int DataProxy::getDailyTableFieldSync(const algo::DailyFieldReq& request,
         KLOG_ERROR("uncompressAndBinToObj daily field failed!symbol size=" << request.symbols.size() << "|tradeDate="
                                                                           << request.tradeDate << "|field="
                                                                           << request.field << " " << error);
-        return kUndecodable;
+        return ENO_DATA_UNCOMPRESS_FAIL;
     }
     // A row that does not decode spoils the whole answer: nothing is stored, so every symbol is
     // asked for again; the rows decoded before it stay with the caller.
@@ -97,7 +96,7 @@ int DataProxy::getDailyTableFieldSync(const algo::DailyFieldReq& request,
             KLOG_ERROR("uncompressAndBinToObj FieldFrame failed!symbol size=" << request.symbols.size() << "|tradeDate="
                                                                              << request.tradeDate << "|field="
                                                                              << request.field);
-            return kUndecodable;
+            return ENO_DATA_UNCOMPRESS_FAIL;
         }
         rows[symbol] = row;
     }

@@ -10,6 +10,7 @@
 
 #include "common/ENO.h"
 #include "common/ErrMsg.h"
+#include "common/FieldKinds.h"
 #include "event/RemoteEventClient.h"
 #include "refdata/MarketSessionManager.h"
 #include "strategy/config/StaticConfigManager.h"
@@ -18,21 +19,14 @@
 #include "strategy/data/FactorManager.h"
 #include "strategy/data/FetchTimeoutWarnings.h"
 #include "strategy/data/OwnReconnect.h"
+#include "strategy/data/PipeJoined.h"
 #include "util/TC_Logger.h"
 #include "util/TC_TimeUtil.h"
-#include "util/TC_Util.h"
 #include "util/platform/ConsoleColour.h"
 
 namespace ryn {
 
 namespace {
-
-constexpr int32_t kDailyFieldKind = 5;
-constexpr int32_t kDailyTableFieldKind = 11;
-
-std::string daysText(const std::set<int32_t>& days) {
-    return sdkzif::TC_Util::join(days.begin(), days.end(), "|");
-}
 
 // A failure the user must see: in red on the console, then in the log.
 void reportInRed(const std::string& text) {
@@ -73,7 +67,7 @@ void DataProxy::prepareHistoryDailyFieldData(int32_t tradeDate) {
     fields.insert(_requireDailyTableFields.begin(), _requireDailyTableFields.end());
     KLOG_INFO("prepareHistoryDailyFieldData:" << tradeDate << ",_lastPrepareFieldDate= " << _lastPrepareFieldDate.load()
                                               << "|requireDailyFileds="
-                                              << sdkzif::TC_Util::join(fields.begin(), fields.end(), "|"));
+                                              << pipeJoined(fields));
     if (fields.empty()) {
         _lastPrepareFieldDate.store(tradeDate);
         return;
@@ -92,7 +86,7 @@ void DataProxy::prepareFirstFieldPass(int32_t tradeDate, const std::set<std::str
     const int32_t count = _owner.getPrepareCount();
     const std::set<int32_t> days = fieldPreparationDays(tradeDate, count);
     KLOG_INFO("firstIn field begin preparecount=" << count << "|days size=" << days.size() << "|days="
-                                                  << daysText(days) << "|symbols.size=" << symbols.size());
+                                                  << pipeJoined(days) << "|symbols.size=" << symbols.size());
     std::cout << "loading data ..." << std::endl;
     const float step = days.empty() ? 1.0f : 1.0f / static_cast<float>(days.size());
     float progress = 0;
@@ -107,7 +101,7 @@ void DataProxy::prepareFirstFieldPass(int32_t tradeDate, const std::set<std::str
         progress += step;
     }
     if (backTest) printProgress(1.0f);
-    KLOG_INFO("firstIn field end preparecount=" << count << "|days size=" << days.size() << "|days=" << daysText(days)
+    KLOG_INFO("firstIn field end preparecount=" << count << "|days size=" << days.size() << "|days=" << pipeJoined(days)
                                                 << "|elapse=" << sdkzif::TC_TimeUtil::nowMs() - startMs);
     _fieldFirstIn.store(false);
 }
@@ -121,7 +115,7 @@ void DataProxy::prepareLaterFieldPass(int32_t tradeDate, const std::set<std::str
         prepareTradeDateFieldData(day, fields, symbols);
         _lastPrepareFieldDate.store(day);
     }
-    KLOG_INFO("nextIn field preparecount=" << 1 << "|days size=" << days.size() << "|days=" << daysText(days)
+    KLOG_INFO("nextIn field preparecount=" << 1 << "|days size=" << days.size() << "|days=" << pipeJoined(days)
                                            << "|symbols.size=" << symbols.size()
                                            << "|elapse=" << sdkzif::TC_TimeUtil::nowMs() - startMs);
 }

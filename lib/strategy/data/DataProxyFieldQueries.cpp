@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "common/DateUtil.h"
+#include "common/FieldKinds.h"
+#include "common/FirstDataDate.h"
 #include "common/StrategyException.h"
 #include "refdata/MarketSessionManager.h"
 #include "strategy/data/DataProxy.h"
@@ -16,10 +18,6 @@
 namespace ryn {
 
 namespace {
-
-constexpr int32_t kDailyFieldKind = 5;
-// The walk of a date range never reports a day before the data begins.
-constexpr int32_t kBeforeFirstDataDay = 20050100;
 
 bool isDailyField(const std::string& field) {
     algo::Factor factor;
@@ -144,7 +142,7 @@ void DataProxy::getFieldsRangeDays(const std::string& symbol, const std::vector<
     for (const std::string& field : seasonFields) seasonRecords.push_back(getSeasonField(symbol, field));
 
     // No day before the data begins is reported.
-    days.erase(days.begin(), std::upper_bound(days.begin(), days.end(), kBeforeFirstDataDay));
+    days.erase(days.begin(), std::lower_bound(days.begin(), days.end(), kFirstDataDate));
     for (const int32_t day : days) {
         for (std::size_t index = 0; index < seasonFields.size(); ++index) {
             result[day][seasonFields[index]] = seasonValueAt(seasonRecords[index], day).first;

@@ -7,26 +7,16 @@
 
 #include "common/ENO.h"
 #include "common/ErrMsg.h"
+#include "common/FieldKinds.h"
 #include "common/StrategyException.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataProxy.h"
 #include "strategy/data/FactorManager.h"
+#include "strategy/data/PipeJoined.h"
 #include "util/TC_Logger.h"
 #include "util/TC_Util.h"
 
 namespace ryn {
-
-namespace {
-
-constexpr int32_t kDailyFieldKind = 5;
-constexpr int32_t kSeasonTableFieldKind = 10;
-constexpr int32_t kDailyTableFieldKind = 11;
-
-std::string joined(const std::set<std::string>& names) {
-    return sdkzif::TC_Util::join(names.begin(), names.end(), "|");
-}
-
-}  // namespace
 
 void DataProxy::setRequireFields(const std::vector<std::string>& fields) {
     const int32_t limit = StaticConfigManager::getInstance()->getUserRouter().user.maxFactorCount;
@@ -35,7 +25,7 @@ void DataProxy::setRequireFields(const std::vector<std::string>& fields) {
         throw StrategyException(getErrMsg(ENO_STRATEGY_FIELDS_EXCEED_LIMIT, 0) + "limit is " + std::to_string(limit));
     }
     _requireAllFields.insert(fields.begin(), fields.end());
-    KLOG_INFO("require all fields :" << joined(_requireAllFields));
+    KLOG_INFO("require all fields :" << pipeJoined(_requireAllFields));
 }
 
 int DataProxy::rebuildDataNeeded(bool first) {
@@ -59,10 +49,10 @@ int DataProxy::rebuildDataNeeded(bool first) {
             default: _requireSeasonFields.insert(name); break;  // kind 4 and any other number
         }
     }
-    KLOG_DEBUG("require season fields :" << joined(_requireSeasonFields));
-    KLOG_DEBUG("require season table fields :" << joined(_requireSeasonTableFields));
-    KLOG_DEBUG("require daily table fields :" << joined(_requireDailyTableFields));
-    KLOG_DEBUG("require daily fields :" << joined(_requireDailyFields));
+    KLOG_DEBUG("require season fields :" << pipeJoined(_requireSeasonFields));
+    KLOG_DEBUG("require season table fields :" << pipeJoined(_requireSeasonTableFields));
+    KLOG_DEBUG("require daily table fields :" << pipeJoined(_requireDailyTableFields));
+    KLOG_DEBUG("require daily fields :" << pipeJoined(_requireDailyFields));
 
     int result = rebuildDailyField();
     if (result != 0) {

@@ -3,12 +3,12 @@
 // the local season store is read first; later updates ask from the cached update times. Queries
 // read the caches.
 #include <algorithm>
-#include <chrono>
 #include <cctype>
 #include <iterator>
 #include <exception>
 #include <limits>
 
+#include "common/ENO.h"
 #include "common/ErrMsg.h"
 #include "common/StrategyException.h"
 #include "records/algo/SeasonFieldReq.h"
@@ -16,19 +16,14 @@
 #include "records/algo/SymbolFieldBin.h"
 #include "strategy/data/DataProxy.h"
 #include "strategy/store/CompressUtil.h"
+#include "util/SteadyClock.h"
 #include "util/TC_Logger.h"
 
 namespace ryn {
 
 namespace {
 
-constexpr int kUndecodable = 11;     // ENO_DATA_UNCOMPRESS_FAIL
 constexpr int kNoSeasonStore = 12;   // ENO_FILE_NOT_EXSIT: no season database yet
-
-int64_t steadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // An empty payload delivers nothing and leaves the record as it was.
 template <typename Record>
@@ -90,32 +85,32 @@ int DataProxy::requestSeasonPayload(int32_t requestId, const std::string& field,
 
 int DataProxy::getSeasonFieldsSync(const std::string& field, const UpdateTimes& times,
                                    algo::SeasonFieldRsp& response) {
-    const int64_t start = steadyMs();
+    const int64_t start = sdkzif::steadyNowMs();
     std::string payload;
     const int requested = requestSeasonPayload(SEASON_FIELD_REQ, field, times, payload);
     if (requested != 0) return requested;
     if (!decodePayload(payload, response)) {
         KLOG_ERROR("uncompressAndBinToObj failed!");
-        return kUndecodable;
+        return ENO_DATA_UNCOMPRESS_FAIL;
     }
     KLOG_DEBUG("getseason succ!field=" << field << "|req size=" << times.size() << "|rsp data size = "
-                                       << response.symbolFields.size() << "|t=" << steadyMs() - start);
+                                       << response.symbolFields.size() << "|t=" << sdkzif::steadyNowMs() - start);
     return 0;
 }
 
 int DataProxy::getSeasonTableFieldsSync(const std::string& field, const UpdateTimes& times,
                                         algo::TableFieldRsp& response) {
-    const int64_t start = steadyMs();
+    const int64_t start = sdkzif::steadyNowMs();
     std::string payload;
     const int requested = requestSeasonPayload(SEASON_TABLE_FIELD_REQ, field, times, payload);
     if (requested != 0) return requested;
     if (!decodePayload(payload, response)) {
         KLOG_ERROR("uncompressAndBinToObj failed!");
-        return kUndecodable;
+        return ENO_DATA_UNCOMPRESS_FAIL;
     }
     KLOG_DEBUG("getSeasonTableFieldsSync succ!field=" << field << "|req size=" << times.size()
                                                       << "|rsp data size = " << response.tableFields.size()
-                                                      << "|t=" << steadyMs() - start);
+                                                      << "|t=" << sdkzif::steadyNowMs() - start);
     return 0;
 }
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "common/DateUtil.h"
+#include "common/FieldKinds.h"
+#include "common/FirstDataDate.h"
 #include "common/StrategyException.h"
 #include "records/TableFieldHelper.h"
 #include "refdata/MarketSessionManager.h"
@@ -18,9 +20,6 @@ namespace ryn {
 
 namespace {
 
-constexpr int32_t kSeasonTableFieldKind = 10;
-constexpr int32_t kDailyTableFieldKind = 11;
-constexpr int32_t kFirstValidDate = 20050101;
 constexpr int32_t kLastValidDate = 29991231;
 
 // The table description of a field definition; a text that does not parse describes no column.
@@ -68,7 +67,7 @@ void DataProxy::getDailyTableFieldOneFromLocal(const std::string& symbol, const 
 
 void DataProxy::getTableFieldOneDay(const std::string& symbol, const std::string& field, int32_t tradeDate,
                                     algo::TableFieldInfo& description, algo::TableField& table) {
-    if (tradeDate < kFirstValidDate || tradeDate > kLastValidDate) {
+    if (tradeDate < kFirstDataDate || tradeDate > kLastValidDate) {
         throw StrategyException("tradeDate invalid:" + std::to_string(tradeDate));
     }
     checkFields({symbol}, {field}, {tradeDate});

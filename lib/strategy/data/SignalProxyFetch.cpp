@@ -9,6 +9,7 @@
 #include "codec/TteReader.h"
 #include "common/DateUtil.h"
 #include "common/ENO.h"
+#include "common/FirstDataDate.h"
 #include "common/StrategyException.h"
 #include "event/EventFactory.h"
 #include "records/EnumerationTexts.h"
@@ -31,8 +32,6 @@ constexpr int64_t kFetchRetryPauseMs = 100;
 // Every bar-set request asks for compressed bar-group blobs.
 constexpr int32_t kRequestBinType = 3;
 constexpr int32_t kDaySeconds = 86400;
-// No calendar reaches before it: the walk for bar slots ends there.
-constexpr int32_t kEarliestDate = 20050101;
 
 // Bar type and interval of a span in seconds: minutes below a day, whole days from a day on.
 void barTypeOfSpan(int32_t timeSpan, int32_t& barType, int32_t& interval) {
@@ -371,7 +370,7 @@ BarSlots SignalProxy::getBarTimesByCount(const std::string& symbol, int32_t time
     int32_t date = calendar.getTradeDateByTime(endTime, refData.tradeMarket);
     if (date <= 0) date = std::stoi(DateUtil::msToDateStr(endTime));  // beyond the calendar's last day
     BarSlots slots;
-    for (; slots.size() < static_cast<std::size_t>(count) && date >= kEarliestDate; date = DateUtil::prevDate(date)) {
+    for (; slots.size() < static_cast<std::size_t>(count) && date >= kFirstDataDate; date = DateUtil::prevDate(date)) {
         const std::vector<int64_t> stops = calendar.getBarTimeStops(date, refData, timeSpan);
         for (auto stop = stops.rbegin(); stop != stops.rend() && slots.size() < static_cast<std::size_t>(count);
              ++stop) {

@@ -2,6 +2,7 @@
 // to the engine's bar callback.
 #include "common/DateUtil.h"
 #include "strategy/data/SignalProxy.h"
+#include "strategy/data/TimingBarSpan.h"
 #include "strategy/store/KBarKey.h"
 #include "util/TC_Logger.h"
 
@@ -9,8 +10,6 @@ namespace ryn {
 
 namespace {
 
-// A bar span from which the bar host also sends the timed daily notice.
-constexpr int64_t kMinTimingSpanSeconds = 300;
 // Bars stopping from 20:00:00 on belong to the evening and are always passed on.
 constexpr int64_t kEveningSecond = 72000;
 
@@ -51,7 +50,7 @@ void SignalProxy::onNewBar(const algo::KBar& bar, bool isFinal) {
     // the strategy.
     const int64_t barSecond = DateUtil::secondsOfDay(bar.timeStop);
     const int64_t notifyTimeSec = _notifyTimeSec.load();
-    if (bar.timeSpan >= kMinTimingSpanSeconds && notifyTimeSec != 0 && notifyTimeSec < barSecond &&
+    if (isTimingBarSpan(bar.timeSpan) && notifyTimeSec != 0 && notifyTimeSec < barSecond &&
         barSecond < kEveningSecond) {
         KLOG_INFO("bar after notify !symbol=" << bar.symbol << "|timespan=" << bar.timeSpan
                                               << "|bar=" << bar.writeToJsonString()

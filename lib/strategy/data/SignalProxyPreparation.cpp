@@ -14,6 +14,7 @@
 #include "strategy/data/ConsoleProgress.h"
 #include "strategy/data/FetchTimeoutWarnings.h"
 #include "strategy/data/OwnReconnect.h"
+#include "strategy/data/PipeJoined.h"
 #include "strategy/data/SignalProxy.h"
 #include "strategy/store/KBarKey.h"
 #include "util/TC_Logger.h"
@@ -29,12 +30,6 @@ constexpr int64_t kCloseGraceSeconds = 10;
 std::string intervalsText(const std::vector<algo::BarInterval>& intervals) {
     std::string text;
     for (const algo::BarInterval& interval : intervals) text += interval.writeToJsonString() + " ";
-    return text;
-}
-
-std::string daysText(const std::set<int32_t>& days) {
-    std::string text;
-    for (const int32_t day : days) text += (text.empty() ? "" : "|") + std::to_string(day);
     return text;
 }
 
@@ -145,7 +140,7 @@ bool SignalProxy::preparePass(int32_t tradeDate, const algo::BarInterval& interv
     const bool showProgress = firstPass && isBackTest();
     if (firstPass) {
         KLOG_INFO("firstIn begin preparecount=" << count << "|item=" << interval.writeToJsonString()
-                                                << "|days size=" << days.size() << "|days=" << daysText(days)
+                                                << "|days size=" << days.size() << "|days=" << pipeJoined(days)
                                                 << "|symbols.size=" << symbols.size());
         std::cout << "loading kbar(" << algo::barTypeToString(interval.barType) << ") ..." << std::endl;
     }
@@ -167,10 +162,10 @@ bool SignalProxy::preparePass(int32_t tradeDate, const algo::BarInterval& interv
     const int64_t elapseMs = sdkzif::TC_TimeUtil::nowMs() - startMs;
     if (firstPass) {
         KLOG_INFO("firstIn end preparecount=" << count << "|item=" << interval.writeToJsonString() << "|days size="
-                                              << days.size() << "|days=" << daysText(days) << "|elapse=" << elapseMs);
+                                              << days.size() << "|days=" << pipeJoined(days) << "|elapse=" << elapseMs);
     } else {
         KLOG_INFO("nextIn preparecount=" << 1 << "|item=" << interval.writeToJsonString() << "|days size="
-                                         << days.size() << "|days=" << daysText(days) << "|elapse=" << elapseMs);
+                                         << days.size() << "|days=" << pipeJoined(days) << "|elapse=" << elapseMs);
     }
     return true;
 }

@@ -16,6 +16,7 @@
 #include "refdata/MarketSessionManager.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/SignalProxy.h"
+#include "strategy/data/TimingBarSpan.h"
 #include "strategy/store/KBarKey.h"
 #include "util/TC_Logger.h"
 
@@ -23,7 +24,6 @@ namespace ryn {
 
 namespace {
 
-constexpr int64_t kMinTimingSpanSeconds = 300;
 constexpr int32_t kTimingMessageType = 4;
 
 std::string joined(const std::vector<std::string>& texts, const std::string& separator) {
@@ -45,7 +45,7 @@ void SignalProxy::onConnect(bool connected) {
 void SignalProxy::regTimingDailyBarUpdate(const std::vector<std::string>& symbols, int64_t notifyTimeSec,
                                           const algo::BarInterval& interval) {
     if (isBackTest() || symbols.empty() || notifyTimeSec == 0) return;
-    if (KBarSpan::seconds(interval.barType, interval.interval) < kMinTimingSpanSeconds) return;
+    if (!isTimingBarSpan(KBarSpan::seconds(interval.barType, interval.interval))) return;
 
     std::lock_guard<std::recursive_mutex> lock(_timingLock);
     KLOG_INFO("regtiming ntfbar: symbols=" << joined(symbols, " ") << "|notifyTimeSec=" << notifyTimeSec

@@ -5,6 +5,7 @@
 
 #include "common/DateUtil.h"
 #include "common/ENO.h"
+#include "common/FirstDataDate.h"
 #include "common/StrategyException.h"
 #include "util/TC_Logger.h"
 #include "refdata/ExFactorUtil.h"
@@ -15,8 +16,6 @@ namespace ryn {
 
 namespace {
 
-// The calendar's first day: no range reaches before it.
-constexpr int32_t kEarliestDate = 20050101;
 
 // The n-th day, from the latest back, on which the symbol traded; -1 when the days run out.
 int32_t nthUnsuspendedFromLatest(const std::string& symbol, const std::vector<int32_t>& days, int32_t n) {
@@ -68,7 +67,7 @@ int32_t SymbolDayChecks::getTradeDayInterval(const std::string& symbol, int32_t 
     const int32_t earlier = std::min(date1, date2);
     int32_t count = 0;
     for (int32_t day = std::max(date1, date2); day >= earlier; day = DateUtil::prevDate(day)) {
-        if (day < kEarliestDate) return -1;
+        if (day < kFirstDataDate) return -1;
         if (!MarketSessionManager::getInstance()->isTradingDay(day, refData.tradeMarket)) continue;
         if (skipSuspended && ExFactorUtil::getInstance()->isSuspend(symbol, day)) continue;
         ++count;

@@ -8,6 +8,7 @@
 
 #include "common/Clock.h"
 #include "common/StrategyException.h"
+#include "common/TimeUnits.h"
 #include "records/algo/BarInterval.h"
 #include "records/algo/KBarReq.h"
 #include "refdata/ExFactorUtil.h"
@@ -21,8 +22,6 @@
 namespace ryn {
 
 namespace {
-
-constexpr int64_t kSecondsPerMinute = 60;
 
 // The required intervals with the match interval appended when none equals it.
 std::vector<algo::BarInterval> intervalsToSubscribe(DataManager& dataManager) {
@@ -59,9 +58,9 @@ int64_t timingNoticeSecond() {
 algo::KBarReq historyRequest(const std::string& symbol, int32_t timeSpan, int32_t count, int64_t nowMs) {
     algo::KBarReq request;
     request.symbol = symbol;
-    const bool minutes = timeSpan < KBarSpan::kSecondsPerDay;
+    const bool minutes = timeSpan < kSecondsPerDay;
     request.barType = minutes ? KBarSpan::kMinuteBarType : KBarSpan::kDailyBarType;
-    request.interval = static_cast<int32_t>(timeSpan / (minutes ? kSecondsPerMinute : KBarSpan::kSecondsPerDay));
+    request.interval = static_cast<int32_t>(timeSpan / (minutes ? kSecondsPerMinute : kSecondsPerDay));
     request.beginTime = 0;
     request.endTime = nowMs;
     // A negative count wraps, as the wire's unsigned field would; the fill refuses it later.

@@ -2,6 +2,7 @@
 // before the open of a match date the strategy chooses its focus symbols for the day.
 #include "common/Clock.h"
 #include "records/algo/MarketDynamicInfo.h"
+#include "refdata/MarketSessionType.h"
 #include "strategy/data/DataManager.h"
 #include "strategy/engine/StrategyProxy.h"
 #include "util/TC_Logger.h"
@@ -10,7 +11,6 @@ namespace ryn {
 
 namespace {
 
-constexpr int32_t MST_BEFORE_OPEN = 2;
 constexpr size_t NEW_TRADE_DATE_RULE_WIDTH = 54;
 
 }  // namespace

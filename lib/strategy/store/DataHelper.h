@@ -38,9 +38,6 @@ namespace ryn {
 
 class DataHelper {
 public:
-    // Field kinds of a field definition whose files the two delete operations remove.
-    static constexpr int32_t kDailyFieldKind = 5;
-    static constexpr int32_t kDailyTableFieldKind = 11;
     // The listing query of a trade date covers this many yyyymmdd units: two calendar years.
     static constexpr int32_t kListingWindow = 20000;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/ENO.h"
+#include "common/FieldKinds.h"
 #include "strategy/store/BinToObj.h"
 #include "strategy/store/DataHelper.h"
 #include "strategy/store/SqlSymbolChunks.h"

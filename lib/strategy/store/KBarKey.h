@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/TimeUnits.h"
+
 namespace ryn {
 
 class KBarSpan {
@@ -13,12 +15,11 @@ public:
     static constexpr int32_t kTickBarType = 4;
     // The binType of a bar list whose blobs are LZ4-compressed bar groups.
     static constexpr int32_t kBinGroupCompress = 3;
-    static constexpr int64_t kSecondsPerDay = 86400;
 
     // interval * 60 for minute bars, 0 for ticks, interval * 86400 for every other bar type.
     // The bar type itself is not kept: minute and daily series of equal span share a key.
     static int64_t seconds(int32_t barType, int32_t interval) {
-        if (barType == kMinuteBarType) return static_cast<int64_t>(interval) * 60;
+        if (barType == kMinuteBarType) return static_cast<int64_t>(interval) * kSecondsPerMinute;
         if (barType == kTickBarType) return 0;
         return static_cast<int64_t>(interval) * kSecondsPerDay;
     }

@@ -2,6 +2,7 @@
 // history reads take from them on a reader's thread, so every access holds the store mutex
 // (for one merge or one lookup, never while a file is open).
 #include "common/ENO.h"
+#include "common/TimeUnits.h"
 #include "strategy/store/KBarKey.h"
 #include "strategy/store/KBarSqliteProxy.h"
 #include "util/TC_Logger.h"
@@ -47,7 +48,7 @@ void KBarSqliteProxy::refreshCurrentDayBar(const algo::KBar& bar, bool isFinal) 
         bars.push_back(bar);
     } else {
         algo::KBar& last = bars.back();
-        if (bar.timeSpan == KBarSpan::kSecondsPerDay || bar.timeStop == last.timeStop) {
+        if (bar.timeSpan == kSecondsPerDay || bar.timeStop == last.timeStop) {
             last = bar;
         } else if (bar.timeStop > last.timeStop) {
             if (entry.isFinal) {

@@ -6,6 +6,7 @@
 
 #include "codec/TteException.h"
 #include "common/ENO.h"
+#include "common/TimeUnits.h"
 #include "records/algo/Quote.h"
 #include "strategy/store/CSVFormat.h"
 #include "strategy/store/CompressUtil.h"
@@ -276,12 +277,12 @@ int KBarSqliteProxy::saveBarGroupBin(int64_t tradeDate, const algo::KBarGroupBin
     if (!transToBin(groupBin, blob)) return ENO_DATA_COMPRESS_FAIL;
     // The span rounds down to whole minutes below a day and to whole days from a day on.
     const int64_t span = groupBin.timsSpan;
-    if (span < KBarSpan::kSecondsPerDay) {
+    if (span < kSecondsPerDay) {
         return saveBarGroupOriBin(tradeDate, groupBin.symbol, KBarSpan::kMinuteBarType, static_cast<int32_t>(span / 60),
                                   blob);
     }
     return saveBarGroupOriBin(tradeDate, groupBin.symbol, KBarSpan::kDailyBarType,
-                              static_cast<int32_t>(span / KBarSpan::kSecondsPerDay), blob);
+                              static_cast<int32_t>(span / kSecondsPerDay), blob);
 }
 
 int KBarSqliteProxy::saveBarGroup(int64_t tradeDate, const algo::KBarGroup& group) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/ENO.h"
+#include "common/FieldKinds.h"
 #include "strategy/store/FieldFileName.h"
 #include "strategy/store/Fnv1a64.h"
 #include "support/CorruptDatabase.h"
@@ -224,7 +225,7 @@ TEST_F(DailyStore, RangeOfOneSymbolReadsItsDatesWithinTheBounds) {
 
 TEST_F(DailyStore, HostileFieldNamesNeverReachTheDisk) {
     execOn(scratch.path() + "/data/victim", "CREATE TABLE keep(x);");
-    kinds.set("../victim", DataHelper::kDailyFieldKind);
+    kinds.set("../victim", ryn::kDailyFieldKind);
     const std::string names[] = {"../victim", "..", "a/b", ""};
     for (const std::string& name : names) {
         EXPECT_EQ(ryn::ENO_PARAM_UNVALID, store.writeDailyFieldLocal(20200102, name, {{"A.CS", 1.0}})) << name;
@@ -332,8 +333,8 @@ TEST_F(DailyStore, DeleteKeepsOtherKindsAndUnknownFields) {
     for (const char* name : {"close", "rows", "unknown"}) {
         ASSERT_EQ(ryn::ENO_SUCC, store.writeDailyFieldLocal(20200102, name, {{"A.CS", 1.0}}));
     }
-    kinds.set("close", DataHelper::kDailyFieldKind);
-    kinds.set("rows", DataHelper::kDailyTableFieldKind);
+    kinds.set("close", ryn::kDailyFieldKind);
+    kinds.set("rows", ryn::kDailyTableFieldKind);
 
     EXPECT_EQ(ryn::ENO_SUCC, store.deleteDailyFieldLocalAll({"close", "rows", "unknown", "never-written"}));
     EXPECT_FALSE(fileExists(store.getDailyFieldDBFile("close")));
@@ -345,7 +346,7 @@ TEST_F(DailyStore, DeleteKeepsOtherKindsAndUnknownFields) {
 }
 
 TEST_F(DailyStore, DeleteThenWriteThenReadSeesTheNewData) {
-    kinds.set("close", DataHelper::kDailyFieldKind);
+    kinds.set("close", ryn::kDailyFieldKind);
     ASSERT_EQ(ryn::ENO_SUCC, store.writeDailyFieldLocal(20200102, "close", {{"A.CS", 1.0}, {"B.CS", 2.0}}));
     EXPECT_EQ(1.0, readOne(20200102, "close", "A.CS"));  // opens the cached read connection
 
