@@ -15,12 +15,8 @@ if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-Wno-subobject-linkage)
 endif()
 
-# Sources that define a file-local name (in an anonymous namespace, or brought in with a using
-# declaration) that another source of the same target defines too: in one batch the two would
-# collide, so these compile on their own. Paths are relative to the folder of the calling
-# CMakeLists.txt. A new source whose local names collide in a batch goes on the caller's list (the
-# test sources keep such names in a namespace named after the file instead, see tests/).
-function(kolvex3_compile_apart)
-  list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
-  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-endfunction()
+# Every source compiles inside a batch, so the file-local names of all sources of one target share
+# a scope: two sources must not define the same name in their anonymous namespaces, nor bring in a
+# name with a using declaration that another source defines. A helper two sources need lives once
+# in a shared header; a name that merely coincides is renamed for what it is in its file (the test
+# sources keep their local names in a namespace named after the file, see tests/).

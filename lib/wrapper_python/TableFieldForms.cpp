@@ -59,7 +59,7 @@ ColumnValues collectColumn(const algo::TableField& table, const algo::FieldInfo&
 }
 
 template <typename T>
-bp::list listOf(const std::vector<T>& values) {
+bp::list numberListOf(const std::vector<T>& values) {
     bp::list list;
     for (const T& value : values) list.append(value);
     return list;
@@ -72,8 +72,12 @@ bp::list textListOf(const std::vector<std::string>& values) {
 }
 
 bp::object valuesObject(const ColumnValues& column, int32_t type, bool columnForm) {
-    if (type == kIntColumn) return columnForm ? bp::object(int32Column(column.ints)) : listOf(column.ints);
-    if (type == kDoubleColumn) return columnForm ? bp::object(float64Column(column.doubles)) : listOf(column.doubles);
+    if (type == kIntColumn) {
+        return columnForm ? bp::object(int32Column(column.ints)) : numberListOf(column.ints);
+    }
+    if (type == kDoubleColumn) {
+        return columnForm ? bp::object(float64Column(column.doubles)) : numberListOf(column.doubles);
+    }
     return columnForm ? textColumn(column.strings) : bp::object(textListOf(column.strings));
 }
 
@@ -106,7 +110,8 @@ bp::object tableFieldToPython(const algo::TableFieldInfo& info, const algo::Tabl
         }
         const ColumnValues values = collectColumn(table, column);
         // "tradeDate" keeps its first place; the last column's dates remain.
-        result["tradeDate"] = columnForm ? bp::object(int32Column(values.dates)) : bp::object(listOf(values.dates));
+        result["tradeDate"] =
+            columnForm ? bp::object(int32Column(values.dates)) : bp::object(numberListOf(values.dates));
         result[textObject(name)] = valuesObject(values, column.type, columnForm);
     }
     return result;
