@@ -11,6 +11,7 @@
 #include "common/ENO.h"
 #include "common/FirstDataDate.h"
 #include "common/StrategyException.h"
+#include "common/TimeUnits.h"
 #include "event/EventFactory.h"
 #include "records/EnumerationTexts.h"
 #include "refdata/ExFactorUtil.h"
@@ -31,16 +32,15 @@ namespace {
 constexpr int64_t kFetchRetryPauseMs = 100;
 // Every bar-set request asks for compressed bar-group blobs.
 constexpr int32_t kRequestBinType = 3;
-constexpr int32_t kDaySeconds = 86400;
 
 // Bar type and interval of a span in seconds: minutes below a day, whole days from a day on.
 void barTypeOfSpan(int32_t timeSpan, int32_t& barType, int32_t& interval) {
-    if (timeSpan < kDaySeconds) {
+    if (timeSpan < kSecondsPerDay) {
         barType = KBarSpan::kMinuteBarType;
-        interval = timeSpan / 60;
+        interval = static_cast<int32_t>(timeSpan / kSecondsPerMinute);
     } else {
         barType = KBarSpan::kDailyBarType;
-        interval = timeSpan / kDaySeconds;
+        interval = static_cast<int32_t>(timeSpan / kSecondsPerDay);
     }
 }
 
@@ -309,7 +309,7 @@ int SignalProxy::fillSuspendedRange(int32_t lastDay, const algo::RefData& refDat
         bar.isSuspended = 1;
         return bar;
     };
-    if (timeSpan == kDaySeconds) {
+    if (timeSpan == kSecondsPerDay) {
         algo::KBar flat = flatten(traded.front());
         flat.timeStop += shiftMs;
         callback({flat});

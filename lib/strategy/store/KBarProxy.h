@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/FirstDataDate.h"
 #include "records/algo/KBar.h"
 #include "records/algo/KBarGroup.h"
 #include "records/algo/KBarGroupBin.h"
@@ -25,7 +26,6 @@ namespace ryn {
 
 class KBarProxy {
 public:
-    static constexpr int32_t kDefaultMinTradeDate = 20050101;
     // Trade days a read cache keeps per key when its owner set nothing for the span.
     static constexpr int32_t kDefaultDailyCacheDays = 16;
     static constexpr int32_t kDefaultCacheDays = 2;
@@ -88,7 +88,7 @@ public:
 
     // The oldest trade date a history read walks back to, and the read cache's retention (trade
     // days) per span in seconds.
-    int32_t minTradeDate = kDefaultMinTradeDate;
+    int32_t minTradeDate = kFirstDataDate;
     std::map<int64_t, int32_t> cacheDays;
 
 protected:
