@@ -19,14 +19,7 @@ void RecordingSocketCallback::onFailed(int32_t code, const std::string& text) {
 void RecordingSocketCallback::onConnected() {
     // The action runs before the call is recorded, so a test that waits for the connect also
     // sees what the action did.
-    std::function<void()> action;
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        action = _onConnectedAction;
-    }
-    if (action) {
-        action();
-    }
+    runAction(_onConnectedAction);
     record("connected");
     std::lock_guard<std::mutex> lock(_mutex);
     ++_connected;
@@ -34,15 +27,19 @@ void RecordingSocketCallback::onConnected() {
 }
 
 void RecordingSocketCallback::onClose() {
+    runAction(_onCloseAction);
+    record("close");
+}
+
+void RecordingSocketCallback::runAction(const std::function<void()>& setAction) {
     std::function<void()> action;
     {
-        std::lock_guard<std::mutex> lock(_mutex);
-        action = _onCloseAction;
+        std::lock_guard<std::mutex> lock(_mutex);  // a copy: the action runs without the lock
+        action = setAction;
     }
     if (action) {
         action();
     }
-    record("close");
 }
 
 void RecordingSocketCallback::setOnConnected(std::function<void()> action) {

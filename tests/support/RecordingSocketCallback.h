@@ -41,6 +41,8 @@ public:
 
 private:
     void record(const std::string& call);
+    // Runs a copy of the action set through setOnConnected or setOnClose, if any.
+    void runAction(const std::function<void()>& setAction);
 
     mutable std::mutex _mutex;
     mutable std::condition_variable _changed;
