@@ -33,6 +33,23 @@ sockaddr_in loopbackAddress(uint16_t port) {
     return address;
 }
 
+// A TCP socket bound to 127.0.0.1:port (0: a port the system chooses), or -1. SO_REUSEADDR: the
+// port's earlier connections may still be in TIME_WAIT.
+int boundLoopbackSocket(uint16_t port, int typeFlags) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | typeFlags, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    const int reuse = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+    const sockaddr_in address = loopbackAddress(port);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 LoopbackPeer::LoopbackPeer() {
@@ -217,14 +234,11 @@ void LoopbackPeer::post(std::function<void()> action) {
 
 void LoopbackPeer::openListener(int32_t backlog) {
     releasePort();
-    _listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    const int reuse = 1;
-    ::setsockopt(_listenFd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
-    sockaddr_in address = loopbackAddress(_port);
-    if (::bind(_listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::listen(_listenFd, backlog) != 0) {
+    _listenFd = boundLoopbackSocket(_port, SOCK_NONBLOCK);
+    if (_listenFd < 0 || ::listen(_listenFd, backlog) != 0) {
         throw std::runtime_error("LoopbackPeer: cannot listen on 127.0.0.1");
     }
+    sockaddr_in address{};
     socklen_t length = sizeof(address);
     ::getsockname(_listenFd, reinterpret_cast<sockaddr*>(&address), &length);
     _port = ntohs(address.sin_port);
@@ -247,13 +261,9 @@ void LoopbackPeer::holdPort() {
     // Bound but not listening: a connect is refused as by a closed port, while the port stays
     // ours. Were it free, the system could give it to a peer of another test process, which would
     // then count the connects of our clients, still dialling it, as its own.
-    _portHolderFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int reuse = 1;  // the port's closed connections may still be in TIME_WAIT
-    ::setsockopt(_portHolderFd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
-    const sockaddr_in address = loopbackAddress(_port);
-    if (::bind(_portHolderFd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+    _portHolderFd = boundLoopbackSocket(_port, 0);
+    if (_portHolderFd < 0) {
         std::fprintf(stderr, "LoopbackPeer: cannot hold port %u while refusing connections\n", _port.load());
-        releasePort();
     }
 }
 
