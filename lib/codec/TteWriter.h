@@ -84,10 +84,11 @@ public:
     void write(int16_t value, uint8_t tag);
     void write(int32_t value, uint8_t tag);
     void write(int64_t value, uint8_t tag);
-    // Compressed when the current precision is 0..15 and the scaled value fits 16 bits.
+    // Compressed when the current precision is 0..15 and the scaled value fits 16 bits; plain
+    // IEEE-754 otherwise.
     void write(float value, uint8_t tag);
-    // Compressed when the current precision is 0..15 (a value with no compressed form, not finite
-    // or beyond int64 once scaled, is written plain); plain IEEE-754 otherwise.
+    // Compressed when the current precision is 0..15 (through writeDoubleCompress); plain IEEE-754
+    // otherwise.
     void write(double value, uint8_t tag);
     // Short form up to 255 bytes, long form up to kTteMaxStringLength; longer raises
     // TteDecodeInvalidValue before anything is written.
@@ -96,6 +97,9 @@ public:
     void write(const std::vector<char>& value, uint8_t tag);
 
     // ---- compressed numbers at the current precision ----
+    // The compressed form with whatever integer length the scaled value needs (up to 8 bytes, a
+    // float too). A value that has no compressed form (no current precision, not finite, or beyond
+    // int64 once scaled) is written plain, the one form that keeps it and that every reader accepts.
     void writeDoubleCompress(double value, uint8_t tag);
     void writeFloatCompress(float value, uint8_t tag);
 
@@ -160,6 +164,9 @@ private:
     void appendByte(uint8_t byte) { *makeRoom(1) = byte; }
     void appendBytes(const void* bytes, uint64_t count);
     void writeCompressed(int64_t scaled, uint8_t tag);
+    // The value scaled at the current precision; false when it has no compressed form there.
+    bool scaleAtPrecision(double value, int64_t& scaled) const;
+    bool scaleAtPrecision(float value, int64_t& scaled) const;
     void writePlainFloat(float value, uint8_t tag);
     void writePlainDouble(double value, uint8_t tag);
 
@@ -260,34 +267,53 @@ inline void TteWriter::writeCompressed(int64_t scaled, uint8_t tag)
     }
 }
 
+inline bool TteWriter::scaleAtPrecision(double value, int64_t& scaled) const
+{
+    return precision_ <= kTteMaxPrecision && TteCompressedNumber::scaleDouble(value, precision_, scaled);
+}
+
+inline bool TteWriter::scaleAtPrecision(float value, int64_t& scaled) const
+{
+    return precision_ <= kTteMaxPrecision && TteCompressedNumber::scaleFloat(value, precision_, scaled);
+}
+
 inline void TteWriter::write(float value, uint8_t tag)
 {
-    writeFloatCompress(value, tag);
+    int64_t scaled = 0;
+    // A compressed float never takes more than two integer bytes: a larger one goes plain.
+    if (scaleAtPrecision(value, scaled) && scaled >= INT16_MIN && scaled <= INT16_MAX)
+    {
+        writeCompressed(scaled, tag);
+        return;
+    }
+    writePlainFloat(value, tag);
 }
 
 inline void TteWriter::write(double value, uint8_t tag)
 {
-    writeDoubleCompress(value, tag);
+    if (precision_ <= kTteMaxPrecision)
+    {
+        writeDoubleCompress(value, tag);
+        return;
+    }
+    writePlainDouble(value, tag);
 }
 
 inline void TteWriter::writeDoubleCompress(double value, uint8_t tag)
 {
     int64_t scaled = 0;
-    if (precision_ <= kTteMaxPrecision && TteCompressedNumber::scaleDouble(value, precision_, scaled))
+    if (scaleAtPrecision(value, scaled))
     {
         writeCompressed(scaled, tag);
         return;
     }
-    // No precision, or no compressed form (not finite, or beyond int64 once scaled).
     writePlainDouble(value, tag);
 }
 
 inline void TteWriter::writeFloatCompress(float value, uint8_t tag)
 {
     int64_t scaled = 0;
-    // A compressed float never takes more than two integer bytes.
-    if (precision_ <= kTteMaxPrecision && TteCompressedNumber::scaleFloat(value, precision_, scaled) &&
-        scaled >= INT16_MIN && scaled <= INT16_MAX)
+    if (scaleAtPrecision(value, scaled))
     {
         writeCompressed(scaled, tag);
         return;

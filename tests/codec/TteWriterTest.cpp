@@ -93,6 +93,24 @@ TEST(TteWriter, WritesGoldenBytesOfScalarsStringsAndBlocks)
         {"1e300 at precision 2", [](TteWriter& w) { w.write(1e300, 0); }, "05 7E 37 E4 3C 88 00 75 9C", 2},
         {"float infinity at precision 2", [](TteWriter& w) { w.write(std::numeric_limits<float>::infinity(), 0); },
          "04 7F 80 00 00", 2},
+        // Direct compressed writes take the length the number needs; the choice of the plain form
+        // for a float beyond 16 bits belongs to write(float).
+        {"direct float 400 at precision 2 takes 4 bytes", [](TteWriter& w) { w.writeFloatCompress(400.0f, 3); },
+         "3E 24 00 00 9C 40", 2},
+        {"direct float 1e6 at precision 2", [](TteWriter& w) { w.writeFloatCompress(1e6f, 3); },
+         "3E 24 05 F5 E1 00", 2},
+        {"direct double 1.23 at precision 2", [](TteWriter& w) { w.writeDoubleCompress(1.23, 3); }, "3E 21 7B", 2},
+        // A direct write of a value with no compressed form there keeps the value in the plain form.
+        {"direct double NaN at precision 2",
+         [](TteWriter& w) { w.writeDoubleCompress(std::numeric_limits<double>::quiet_NaN(), 0); },
+         "05 7F F8 00 00 00 00 00 00", 2},
+        {"direct double 1e300 at precision 2", [](TteWriter& w) { w.writeDoubleCompress(1e300, 0); },
+         "05 7E 37 E4 3C 88 00 75 9C", 2},
+        {"direct float infinity at precision 2",
+         [](TteWriter& w) { w.writeFloatCompress(std::numeric_limits<float>::infinity(), 0); }, "04 7F 80 00 00", 2},
+        {"direct double at precision 255", [](TteWriter& w) { w.writeDoubleCompress(1.5, 4); },
+         "45 3F F8 00 00 00 00 00 00"},
+        {"direct float at precision 255", [](TteWriter& w) { w.writeFloatCompress(1.5f, 4); }, "44 3F C0 00 00"},
     };
     for (const WriteCase& item : cases)
     {
