@@ -317,7 +317,7 @@ FixtureData FixtureData::standard() {
     return data;
 }
 
-std::string FixtureData::encodedBase() const { return ryn::recordToBin(base); }
+std::string FixtureData::encodedBase() const { return ryn::objToBin(base); }
 
 std::string FixtureData::compressedBase() const { return compressBytes(encodedBase()); }
 

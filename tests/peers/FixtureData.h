@@ -56,7 +56,7 @@
 #include "records/algo/FieldFrame.h"
 #include "records/algo/SymbolField.h"
 #include "records/algo/TableField.h"
-#include "strategy/store/RecordToBin.h"
+#include "strategy/store/ObjToBin.h"
 
 namespace kolvex3test {
 
@@ -122,7 +122,7 @@ std::string compressBytes(const std::string& bytes);
 
 template <typename Record>
 std::string compressRecord(const Record& record) {
-    return compressBytes(ryn::recordToBin(record));
+    return compressBytes(ryn::objToBin(record));
 }
 
 }  // namespace kolvex3test

@@ -14,7 +14,7 @@
 #include "strategy/store/BinToObj.h"
 #include "strategy/store/FieldFileName.h"
 #include "strategy/store/Fnv1a64.h"
-#include "strategy/store/RecordToBin.h"
+#include "strategy/store/ObjToBin.h"
 #include "util/TC_FileUtil.h"
 #include "util/TC_Logger.h"
 #include "util/platform/PathJoin.h"
@@ -87,7 +87,7 @@ int DataHelper::saveBaseDataLocal(const algo::DataBaseRspBin& record) {
     // Written beside the file and renamed over it: a save that fails half-way (full disk)
     // keeps the previous copy whole instead of leaving a cut one that no longer decodes.
     const std::string temporaryFile = baseDataFile_ + ".tmp";
-    int32_t rc = sdkzif::TC_FileUtil::writeAll(temporaryFile, recordToBin(record));
+    int32_t rc = sdkzif::TC_FileUtil::writeAll(temporaryFile, objToBin(record));
     if (rc == 0 && std::rename(temporaryFile.c_str(), baseDataFile_.c_str()) != 0) rc = errno;
     if (rc != 0) {
         KLOG_ERROR("save base data failed!file=" << baseDataFile_ << "|rc=" << rc);

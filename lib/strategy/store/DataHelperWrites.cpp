@@ -7,7 +7,7 @@
 
 #include "common/ENO.h"
 #include "strategy/store/DataHelper.h"
-#include "strategy/store/RecordToBin.h"
+#include "strategy/store/ObjToBin.h"
 #include "util/TC_Logger.h"
 
 namespace ryn {
@@ -100,7 +100,7 @@ int DataHelper::writeDailyRows(int32_t tradeDate, const std::string& field, cons
                                    if constexpr (std::is_same_v<Value, double>) {
                                        rc = sqlite3_bind_double(statement, 3, row.second);
                                    } else {
-                                       rc = SqliteHandle::bindBlob(statement, 3, recordToBin(row.second));
+                                       rc = SqliteHandle::bindBlob(statement, 3, objToBin(row.second));
                                    }
                                    return rc;
                                },
@@ -170,7 +170,7 @@ std::map<std::string, algo::SymbolFieldBin> toSeasonRows(const std::string& fiel
         row.field = field;
         row.symbol = entry.first;
         row.updateTime = entry.second.updateTime;
-        row.data = recordToBin(entry.second);
+        row.data = objToBin(entry.second);
         rows.emplace(entry.first, std::move(row));
     }
     return rows;

@@ -5,7 +5,7 @@
 #include "strategy/store/BinToObj.h"
 #include "strategy/store/CompressUtil.h"
 #include "strategy/store/KBarProxy.h"
-#include "strategy/store/RecordToBin.h"
+#include "strategy/store/ObjToBin.h"
 #include "util/TC_Logger.h"
 
 namespace ryn {
@@ -59,7 +59,7 @@ algo::KBarGroup KBarProxy::toBarGroup(const algo::KBarGroupBin& groupBin) {
 algo::TimeStampKBar KBarProxy::toTimeStampKBar(const algo::KBar& bar) {
     algo::TimeStampKBar entry;
     entry.timeStamp = bar.timeStop;
-    entry.binData = recordToBin(bar);
+    entry.binData = objToBin(bar);
     return entry;
 }
 

@@ -5,7 +5,8 @@
 
 namespace ryn {
 
-std::string objToBin(const std::vector<algo::Quote>& quotes) {
+template <>
+std::string objToBin<std::vector<algo::Quote>>(const std::vector<algo::Quote>& quotes) {
     sdkzif::TteWriter writer;
     writer.write(quotes, 0);
     return std::string(writer.getBuffer(), writer.getLength());

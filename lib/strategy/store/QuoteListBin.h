@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "records/algo/Quote.h"
+#include "strategy/store/ObjToBin.h"
 
 namespace ryn {
 
 // The list head, the count, then each quote as a nested record; an empty list is 09 0C.
-std::string objToBin(const std::vector<algo::Quote>& quotes);
+template <>
+std::string objToBin<std::vector<algo::Quote>>(const std::vector<algo::Quote>& quotes);
 
 // Calls `onQuote` once per quote of the list, in stored order; an empty text holds no list and
 // gives no call. Bytes that do not decode raise the codec's exception.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/ENO.h"
-#include "strategy/store/RecordToBin.h"
+#include "strategy/store/ObjToBin.h"
 #include "support/CorruptDatabase.h"
 #include "support/ScratchDirectory.h"
 #include "util/TC_FileUtil.h"
@@ -106,7 +106,7 @@ TEST_F(SeasonStore, RowFormStoresEachRowUnderItsOwnField) {
     algo::SymbolFieldBin row;
     row.field = "roe";
     row.symbol = "A.CS";
-    row.data = ryn::recordToBin(seasonRecord(5, 0.5));
+    row.data = ryn::objToBin(seasonRecord(5, 0.5));
     row.updateTime = 5;
     ASSERT_EQ(ryn::ENO_SUCC, store.writeSeasonFieldLocal("ignored", std::map<std::string, algo::SymbolFieldBin>{{"A.CS", row}}));
     std::map<std::string, algo::SymbolFieldBin> rows;

@@ -9,7 +9,7 @@
 #include "codec/TteException.h"
 #include "strategy/store/CompressUtil.h"
 #include "strategy/store/KBarProxy.h"
-#include "strategy/store/RecordToBin.h"
+#include "strategy/store/ObjToBin.h"
 
 namespace kolvex3test::kbar_proxy_conversions {
 namespace {
@@ -66,7 +66,7 @@ std::string capturedLog(Steps steps) {
 
 TEST(KBarProxyConversions, BlobLayoutBeforeCompression) {
     const algo::KBarGroup group = sampleGroup(60, 1);
-    const std::string barBytes = ryn::recordToBin(group.bars[0]);
+    const std::string barBytes = ryn::objToBin(group.bars[0]);
     ASSERT_LT(barBytes.size(), 256u);
     const std::string expected =
         bytes({0x06, 0x04, 'A', '.', 'C', 'S', 0x10, 0x3C, 0x29, 0x00, 0x01, 0x0A, 0x03, 0x00, 0x00, 0x01, 0x68,
@@ -84,7 +84,7 @@ TEST(KBarProxyConversions, FieldFormsFollowTheirSizes) {
     algo::KBarGroup group = sampleGroup(60, 1);
     group.symbol = "B.CS";
     group.bars[0].symbol = std::string(300, 'S');
-    const std::string barBytes = ryn::recordToBin(group.bars[0]);
+    const std::string barBytes = ryn::objToBin(group.bars[0]);
     ASSERT_GE(barBytes.size(), 256u);
     const std::string text = uncompressed(blobOf(group));
     const std::string entryHead = bytes({0x0A, 0x03, 0x00, 0x00, 0x01, 0x68, 0x0C, 0x4A, 0xDF, 0x60, 0x17});
@@ -113,7 +113,7 @@ TEST(KBarProxyConversions, BarsKeepTheirPriceEncoding) {
     bar.precision = 2;
     const algo::TimeStampKBar entry = KBarProxy::toTimeStampKBar(bar);
     EXPECT_EQ(entry.timeStamp, bar.timeStop);
-    EXPECT_EQ(entry.binData, ryn::recordToBin(bar));
+    EXPECT_EQ(entry.binData, ryn::objToBin(bar));
     const algo::KBar back = KBarProxy::toKBar(entry);
     EXPECT_EQ(back, bar);
     EXPECT_EQ(back.precision, 2);

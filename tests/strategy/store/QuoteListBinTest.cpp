@@ -15,7 +15,7 @@ std::vector<algo::Quote> readAll(const std::string& bin) {
 }
 
 TEST(QuoteListBin, EmptyListIsTheListHeadAndAZeroCount) {
-    EXPECT_EQ(ryn::objToBin({}), std::string("\x09\x0C", 2));
+    EXPECT_EQ(ryn::objToBin(std::vector<algo::Quote>()), std::string("\x09\x0C", 2));
     EXPECT_TRUE(readAll(std::string("\x09\x0C", 2)).empty());
     EXPECT_TRUE(readAll(std::string()).empty());
 }
@@ -23,7 +23,7 @@ TEST(QuoteListBin, EmptyListIsTheListHeadAndAZeroCount) {
 TEST(QuoteListBin, OneQuoteIsWrappedAsANestedRecord) {
     algo::Quote quote;
     quote.symbol = "A";
-    const std::string bin = ryn::objToBin({quote});
+    const std::string bin = ryn::objToBin(std::vector<algo::Quote>{quote});
     // List head, count 1 (int8 head 0x00 then the byte), struct begin, the symbol at tag 1
     // (string head 0x16, length 1, "A"), struct end.
     EXPECT_EQ(bin, std::string("\x09\x00\x01\x0A\x16\x01" "A\x0B", 8));
