@@ -48,7 +48,6 @@ public:
     }
 
     static float floatFromBits(uint32_t bits) { return sameBits<float>(bits); }
-    static double doubleFromBits(uint64_t bits) { return sameBits<double>(bits); }
     static uint32_t bitsOfFloat(float value) { return sameBits<uint32_t>(value); }
     static uint64_t bitsOfDouble(double value) { return sameBits<uint64_t>(value); }
 

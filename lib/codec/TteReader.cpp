@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "codec/TteByteOrder.h"
+#include "util/net/NetworkByteOrder.h"
 
 namespace sdkzif
 {
@@ -386,9 +387,13 @@ void TteReader::read(double& value, uint8_t tag, bool required)
         position_ += 4;
         return;
     case TteType::Double:
-        value = TteByteOrder::doubleFromBits(TteByteOrder::load64(bytesAt(8)));
+    {
+        double networkOrder;
+        std::memcpy(&networkOrder, bytesAt(8), sizeof networkOrder);
+        value = ntohDouble(networkOrder);
         position_ += 8;
         return;
+    }
     case TteType::Zero:
         value = 0;
         return;
