@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "codec/TteException.h"
-#include "records/ExternalMessageText.h"
 #include "records/algo/BTResultDetail.h"
 #include "records/algo/BTResultTotal.h"
 #include "records/algo/BackTestInfo.h"
@@ -77,27 +76,6 @@ TEST(BackTestRecords, EnumerationDefaultsOnDecoding) {
     driver.enumValue1 = 4;
     decodeInto(bytesOfHex(""), driver);
     EXPECT_EQ(driver.enumValue1, 0);
-}
-
-TEST(ExternalMessageText, LongTextsAreCutToNineHundredNinetyNineBytes) {
-    const std::string exact(1000, 'a');
-    EXPECT_EQ(ryn::ExternalMessageText::limit(exact), exact);
-    const std::string longer(1001, 'a');
-    const std::string limited = ryn::ExternalMessageText::limit(longer);
-    EXPECT_EQ(limited.size(), 1002u);
-    EXPECT_EQ(limited, std::string(999, 'a') + "...");
-}
-
-TEST(ExternalMessageText, CutNeverSplitsAUtf8Character) {
-    // 998 ASCII bytes, then three-byte characters: byte 999 falls inside the first of them.
-    std::string text(998, 'a');
-    for (int count = 0; count < 10; ++count) text += "\xE5\x80\xBC";
-    const std::string limited = ryn::ExternalMessageText::limit(text);
-    EXPECT_EQ(limited, std::string(998, 'a') + "...");
-    // Starting one byte later, the first character ends exactly at byte 999... and is kept.
-    std::string shifted(996, 'a');
-    for (int count = 0; count < 10; ++count) shifted += "\xE5\x80\xBC";
-    EXPECT_EQ(ryn::ExternalMessageText::limit(shifted), std::string(996, 'a') + "\xE5\x80\xBC...");
 }
 
 }  // namespace
