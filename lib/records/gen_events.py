@@ -1,7 +1,7 @@
 """Generates the event-name tables and the registration of the typed events from the event table
 (event_table.events beside this file). The record generator (generate_records.py) calls
-build_outputs with the records it has read, so an event is registered once its payload record is
-described in a records table; until then it is listed as pending.
+build_outputs with the records it has read. Every event of the table that names a payload is
+registered; a payload record that no records table describes fails the build, naming the event.
 
 Outputs below the output directory (an include root):
     events/EventNameTable.cpp          the base and extended name tables and their lookups
@@ -12,7 +12,6 @@ Outputs below the output directory (an include root):
 
 import os
 import re
-import textwrap
 
 TABLE_FILE = "event_table.events"
 KINDS = {
@@ -87,20 +86,20 @@ def check_rows(rows):
                                   "parts themselves")
 
 
-def split_registrations(rows, records_by_name):
-    """The rows whose payload record exists (registered), and those still waiting for it."""
-    registered, pending = [], []
+def registrations(rows, records_by_name):
+    """The rows that name a payload, each checked against the records it names."""
+    registered = []
     for row in rows:
         if row.kind is None:
             continue
         record = records_by_name.get(row.payload)
         if record is None:
-            pending.append(row)
-            continue
+            raise EventTableError("%s: event %d %s is not registered: no records table describes "
+                                  "its payload %s" % (row.source, row.id, row.name, row.payload))
         if not record.codec:
             raise EventTableError("%s: %s has no coding" % (row.source, row.payload))
         registered.append(row)
-    return registered, pending
+    return registered
 
 
 def cpp_string(text):
@@ -177,13 +176,9 @@ def emit_registered_events(registered, records_by_name):
     return "\n".join(lines) + "\n"
 
 
-def emit_registration(registered, pending):
+def emit_registration(registered):
     lines = [BANNER.rstrip("\n"), '#include "event/EventFactory.h"', "",
              '#include "events/RegisteredEvents.h"', "", "namespace ryn {", ""]
-    if pending:
-        waiting = "Waiting for their payload records: %s." % ", ".join(
-            str(row.id) for row in pending)
-        lines += ["// " + text for text in textwrap.wrap(waiting, 96)]
     lines.append("void registerAllEvents(EventFactory& factory) {")
     for row in registered:
         lines.append("    factory.registerObject(%d, &RegisteredEventType<%d>::type::create);"
@@ -199,7 +194,7 @@ def x_macro(name, comment, entries):
     return lines
 
 
-def emit_catalog(rows, registered, pending):
+def emit_catalog(rows, registered):
     lines = ["#pragma once", BANNER.rstrip("\n"),
              "// X-macro lists of the event table, for table-driven tests.",
              '#include "events/RegisteredEvents.h"', ""]
@@ -212,10 +207,6 @@ def emit_catalog(rows, registered, pending):
                      "X(id, name, kind): the registered events (RegisteredEventType<id>).",
                      ["%d, %s, %s" % (row.id, cpp_string(row.name), cpp_string(row.kind))
                       for row in registered])
-    lines += x_macro("KOLVEX3_FOR_EACH_PENDING_EVENT",
-                     "X(id, name, payload, kind): rows whose payload record is not described yet.",
-                     ["%d, %s, %s, %s" % (row.id, cpp_string(row.name), cpp_string(row.payload),
-                                          cpp_string(row.kind)) for row in pending])
     return "\n".join(lines) + "\n"
 
 
@@ -225,10 +216,10 @@ def build_outputs(tables_dir, records_by_name):
     records_by_name maps a qualified record name ("algo::Quote") to the record generator's record
     (its `header` path and `codec` flag are used)."""
     rows = read_event_table(os.path.join(tables_dir, TABLE_FILE))
-    registered, pending = split_registrations(rows, records_by_name)
+    registered = registrations(rows, records_by_name)
     return {
         "events/EventNameTable.cpp": emit_name_table(rows),
         "events/RegisteredEvents.h": emit_registered_events(registered, records_by_name),
-        "events/RegisterAllEvents.cpp": emit_registration(registered, pending),
-        "events/testing/EventCatalog.h": emit_catalog(rows, registered, pending),
+        "events/RegisterAllEvents.cpp": emit_registration(registered),
+        "events/testing/EventCatalog.h": emit_catalog(rows, registered),
     }

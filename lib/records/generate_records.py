@@ -927,7 +927,7 @@ def main():
     arguments = parser.parse_args()
     try:
         outputs = build_outputs(arguments.tables)
-    except TableError as error:
+    except (TableError, gen_events.EventTableError) as error:
         print("record tables: %s" % error, file=sys.stderr)
         return 1
     paths = sorted(outputs, key=lambda path: (not path.endswith(".cpp"), path))

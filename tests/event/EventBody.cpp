@@ -111,6 +111,20 @@ TEST(EventBody, EmptyBlocksLeaveTheRecordsAsTheyWere) {
     EXPECT_EQ(request->getReqId(), "kept");
 }
 
+// An empty payload block is not decoded: a record with required fields keeps its defaults, with
+// no check of the required tags.
+TEST(EventBody, AnEmptyPayloadGivesTheDefaultsOfARecordWithRequiredFields) {
+    ryn::EventPtr update = ryn::createEvent(1510);
+    EXPECT_NO_THROW(decodeHex(update, "01 05 E6 1D 00 00 03 01 05 E6 2D 00 0C"));
+    EXPECT_EQ(update->getObject<algo::OrderUpdate>(), algo::OrderUpdate());
+
+    ryn::EventPtr amend = ryn::createEvent(2047);
+    EXPECT_NO_THROW(
+        decodeHex(amend, "01 07 FF 1D 00 00 12 01 07 FF 1D 00 00 03 01 07 FF 2D 00 00 04 06 02 41 31 2D 00 0C"));
+    EXPECT_EQ(amend->getReqId(), "A1");
+    EXPECT_EQ(amend->getObject<algo::BackTestInstanceAmendReq>(), algo::BackTestInstanceAmendReq());
+}
+
 TEST(EventBody, DecodingRefusesMalformedBodies) {
     const struct {
         int32_t id;

@@ -61,8 +61,9 @@ TEST_F(EventFactoryTest, EveryRegisteredIdCreatesItsTypedEvent) {
 #undef KOLVEX3_CHECK_EVENT
 }
 
-TEST_F(EventFactoryTest, TheEventTableHoldsEveryEventWithARecord) {
-    // 94 events: 44 plain, 23 requests, 27 responses, registered or waiting for their records.
+TEST_F(EventFactoryTest, EveryEventOfTheTableWithAPayloadIsRegistered) {
+    // 94 events: 44 plain, 23 requests, 27 responses. None waits for its record: the generator
+    // stops the build on an event whose payload record is not described.
     int plain = 0, requests = 0, responses = 0;
     auto count = [&](const std::string& kind) {
         plain += kind == "plain";
@@ -70,11 +71,8 @@ TEST_F(EventFactoryTest, TheEventTableHoldsEveryEventWithARecord) {
         responses += kind == "response";
     };
 #define KOLVEX3_COUNT_REGISTERED(id, name, kind) count(kind);
-#define KOLVEX3_COUNT_PENDING(id, name, payload, kind) count(kind);
     KOLVEX3_FOR_EACH_REGISTERED_EVENT(KOLVEX3_COUNT_REGISTERED)
-    KOLVEX3_FOR_EACH_PENDING_EVENT(KOLVEX3_COUNT_PENDING)
 #undef KOLVEX3_COUNT_REGISTERED
-#undef KOLVEX3_COUNT_PENDING
     EXPECT_EQ(plain, 44);
     EXPECT_EQ(requests, 23);
     EXPECT_EQ(responses, 27);
