@@ -202,8 +202,15 @@ int32_t RemoteEventClient::sendAndAwait(const sdkzif::TC_AutoPtr<Event>& request
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
     const bool answered = _waiters.waitForResponse(*waiter, waiterLock, deadline);
+    // The subscription ends first, then the waiter leaves the map (also when the unsubscribe
+    // raises, so that no waiter outlives its call).
+    try {
+        endRequestSubscription(responseId, tag, resName);
+    } catch (...) {
+        takePeer2Peer(request);
+        throw;
+    }
     const sdkzif::TC_AutoPtr<Event> taken = takePeer2Peer(request);
-    endRequestSubscription(responseId, tag, resName);
     if (!answered) return SYNC_TIMED_OUT;
     response = taken;
     return 0;
