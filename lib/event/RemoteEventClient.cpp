@@ -9,6 +9,7 @@
 #include "event/EventInheritImp.h"
 #include "event/RemoteAsyncEventBuilder.h"
 #include "event/RemoteEventClientCallBack.h"
+#include "event/RunningRemoteEventClients.h"
 #include "records/ryn/EVAttach.h"
 #include "records/ryn/EVHeartBeat.h"
 #include "records/ryn/EVSubscribe.h"
@@ -73,6 +74,7 @@ void RemoteEventClient::init(const std::string& name, const std::string& attachU
         std::lock_guard<std::mutex> lock(_socketMutex);
         _socket = socket;
     }
+    RunningRemoteEventClients::add(shared_from_this());
     socket->connect();
 
     _heartBeat = heartbeat;
@@ -151,6 +153,7 @@ bool RemoteEventClient::forceReconnect() {
 
 void RemoteEventClient::stop() {
     if (_stopped.exchange(true)) return;
+    RunningRemoteEventClients::remove(this);
     sdkzif::TC_SocketAsyncPtr socket;
     {
         std::lock_guard<std::mutex> lock(_socketMutex);
