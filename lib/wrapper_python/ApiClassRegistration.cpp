@@ -9,6 +9,7 @@
 #include "wrapper_python/RunParameterFunctions.h"
 #include "wrapper_python/StrategyBase.h"
 #include "wrapper_python/StrategyInterfaceFunctions.h"
+#include "wrapper_python/TextCallPolicies.h"
 
 namespace API2Py {
 namespace {
@@ -21,7 +22,8 @@ struct ApiBase {};
 struct DataApiBase {};
 struct InitializeParam {};
 
-// Adds `function` as a method and turns it into a static method under the same name.
+// Adds `function` as a method and turns it into a static method under the same name. A text
+// result (a symbol, a server's value) reaches Python through the replacing decoding.
 template <typename Class>
 class StaticFunctions {
 public:
@@ -29,7 +31,7 @@ public:
 
     template <typename Function>
     StaticFunctions& add(const char* name, Function function) {
-        class_.def(name, function);
+        class_.def(name, function, TextCallPolicies());
         class_.staticmethod(name);
         return *this;
     }

@@ -2,8 +2,8 @@
 
 namespace API2Py {
 
-boost::python::object textObject(const std::string& text) {
-    return ownedObject(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr));
+PyObject* newTextReference(const char* data, size_t size) {
+    return PyUnicode_DecodeUTF8(data, static_cast<Py_ssize_t>(size), "replace");
 }
 
 }  // namespace API2Py

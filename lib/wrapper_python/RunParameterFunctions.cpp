@@ -9,6 +9,7 @@
 #include "strategy/data/DataManager.h"
 #include "util/TC_Logger.h"
 #include "wrapper_python/PyArgs.h"
+#include "wrapper_python/PyValues.h"
 #include "wrapper_python/TimeSpanResult.h"
 
 namespace API2Py {
@@ -82,7 +83,7 @@ ryn::RYN_BAR_TIMESPAN getMatchInterval() { return timeSpanOf(config()->getMatchI
 bp::list getMatchTimeRanges() {
     bp::list ranges;
     for (const auto& range : config()->getMatchTimeRanges()) {
-        ranges.append(bp::make_tuple(range.first, range.second));
+        ranges.append(bp::make_tuple(textObject(range.first), textObject(range.second)));
     }
     return ranges;
 }
@@ -103,7 +104,7 @@ void setMatchPeriod(const bp::tuple& period) {
 
 bp::tuple getMatchPeriod() {
     const ryn::MatchPeriod period = config()->getMatchPeriod();
-    return bp::make_tuple(period.first, period.second);
+    return bp::make_tuple(textObject(period.first), period.second);
 }
 
 void setAlgrParam(const AlgoParam& param) { config()->setAlgoParam(param); }

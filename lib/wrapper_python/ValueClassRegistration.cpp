@@ -8,6 +8,7 @@
 
 #include "records/AlgoParam.h"
 #include "wrapper_python/RecordTexts.h"
+#include "wrapper_python/TextCallPolicies.h"
 
 namespace API2Py {
 namespace {
@@ -22,7 +23,7 @@ std::string reprOf(const Record& record) {
 template <typename Record>
 bp::class_<Record> valueClass(const char* pythonName) {
     bp::class_<Record> valueClass(pythonName, bp::init<>());
-    valueClass.def("__repr__", &reprOf<Record>);
+    valueClass.def("__repr__", &reprOf<Record>, TextCallPolicies());
     return valueClass;
 }
 
@@ -33,7 +34,9 @@ std::vector<ryn::RynQtyPrice> quoteAsks(const ryn::RynQuote& quote) { return quo
 void setQuoteBids(ryn::RynQuote& quote, const std::vector<ryn::RynQtyPrice>& levels) { quote.bids = levels; }
 void setQuoteAsks(ryn::RynQuote& quote, const std::vector<ryn::RynQtyPrice>& levels) { quote.asks = levels; }
 
-#define KOLVEX3_PROPERTY(Record, member) .def_readwrite(#member, &Record::member)
+// A read-write property whose text members read through the replacing decoding.
+#define KOLVEX3_PROPERTY(Record, member) \
+    .add_property(#member, bp::make_getter(&Record::member, TextCallPolicies()), bp::make_setter(&Record::member))
 
 void registerAlgoParam() {
     bp::class_<AlgoParam>("AlgoParam", bp::init<>())

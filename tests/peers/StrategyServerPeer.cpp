@@ -157,7 +157,7 @@ void StrategyServerPeer::installScripts() {
         if (_scenario.barsRequired) conf.prepareData.barsRequire = {minuteBars()};
         algo::AnalyzerParam analyzer;
         analyzer.analyzerName = _scenario.analyzerName;
-        analyzer.customJson = "{}";
+        analyzer.customJson = _scenario.analyzerJson;
         info.strategyInfo.dynamicParam.analyzerParams[_scenario.analyzerName] = analyzer;
         for (const char* market : {"CS", "CF"}) {
             algo::Account account;
@@ -270,6 +270,21 @@ ryn::EventPtr StrategyServerPeer::quoteEvent(const algo::Quote& quote) {
     return event;
 }
 
+void StrategyServerPeer::pushFilledOrder(const std::string& symbol, double quantity) {
+    _events.pushEvent(orderUpdateEvent(symbol, quantity, false));
+}
+
+ryn::EventPtr StrategyServerPeer::orderUpdateEvent(const std::string& symbol, double quantity, bool canceled) const {
+    const ryn::EventPtr update = ryn::createEvent(ORDER_UPDATE);
+    algo::OrderUpdate& order = update->getObject<algo::OrderUpdate>();
+    order.order.baseOrder.symbol = symbol;
+    order.order.baseOrder.qty = quantity;
+    order.order.baseOrder.strategyId = _scenario.strategyId;
+    order.order.ordStatus = canceled ? ORD_STATUS_CANCELED : ORD_STATUS_FILLED;
+    order.order.cumQty = canceled ? 0 : quantity;
+    return update;
+}
+
 void StrategyServerPeer::answerInstruction(EventPeer::ClientId client, const ryn::EventPtr& event) {
     const int32_t id = event->getEventId();
     std::string symbol;
@@ -282,14 +297,7 @@ void StrategyServerPeer::answerInstruction(EventPeer::ClientId client, const ryn
     } else {
         symbol = event->getObject<algo::OrderCancelInstruction>().symbol;
     }
-    const ryn::EventPtr update = ryn::createEvent(ORDER_UPDATE);
-    algo::OrderUpdate& order = update->getObject<algo::OrderUpdate>();
-    order.order.baseOrder.symbol = symbol;
-    order.order.baseOrder.qty = quantity;
-    order.order.baseOrder.strategyId = _scenario.strategyId;
-    order.order.ordStatus = id == CANCEL ? ORD_STATUS_CANCELED : ORD_STATUS_FILLED;
-    order.order.cumQty = id == CANCEL ? 0 : quantity;
-    _events.pushEvent(update, client);
+    _events.pushEvent(orderUpdateEvent(symbol, quantity, id == CANCEL), client);
     if (id == CANCEL) return;
     const ryn::EventPtr position = ryn::createEvent(POSITION);
     algo::OverallPosition& held = position->getObject<algo::OverallPosition>();

@@ -50,6 +50,7 @@ public:
         int64_t quoteSpanSeconds = 60;      // timeSpan of the quotes (0: ticks)
         bool barsRequired = true;           // the static configuration requires minute bars
         bool reportsPositions = false;      // a filled target's run update carries its position
+        std::string analyzerJson = "{}";    // the analyzer's parameters in the initial information
 
         // `days` trading days of the "CS" market from 2019-01-02 and the first `symbols` stocks of
         // the fixture.
@@ -74,6 +75,8 @@ public:
     void pushQuote(const algo::Quote& quote);
     // The quote event (1504) carrying `quote`.
     static ryn::EventPtr quoteEvent(const algo::Quote& quote);
+    // Live: pushes to every client a filled order update (1510) of the scenario's strategy.
+    void pushFilledOrder(const std::string& symbol, double quantity);
 
     // The time of a group: minute `group` + 1 after 09:30 of the day, local time.
     static int64_t groupTime(int32_t day, int32_t group);
@@ -86,6 +89,7 @@ private:
     void sendDayStart(EventPeer::ClientId client, int32_t day);
     void sendResultAndExit(EventPeer::ClientId client);
     void answerInstruction(EventPeer::ClientId client, const ryn::EventPtr& event);
+    ryn::EventPtr orderUpdateEvent(const std::string& symbol, double quantity, bool canceled) const;
 
     const Scenario _scenario;
     mutable std::mutex _mutex;

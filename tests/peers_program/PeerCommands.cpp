@@ -1,5 +1,6 @@
 #include "PeerCommands.h"
 
+#include <cctype>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -20,6 +21,26 @@ int64_t monotonicMicroseconds() {
         .count();
 }
 
+bool isEscapeAt(const std::string& word, size_t index) {
+    return word.compare(index, 2, "\\x") == 0 && index + 4 <= word.size() &&
+           std::isxdigit(static_cast<unsigned char>(word[index + 2])) != 0 &&
+           std::isxdigit(static_cast<unsigned char>(word[index + 3])) != 0;
+}
+
+// The word with each \xHH escape replaced by its byte.
+std::string unescaped(const std::string& word) {
+    std::string bytes;
+    for (size_t index = 0; index < word.size(); ++index) {
+        if (isEscapeAt(word, index)) {
+            bytes += static_cast<char>(std::stoi(word.substr(index + 2, 2), nullptr, 16));
+            index += 3;
+        } else {
+            bytes += word[index];
+        }
+    }
+    return bytes;
+}
+
 }  // namespace
 
 PeerCommands::PeerCommands(StrategyServerPeer& strategyServer, BarHostPeer& barHost)
@@ -32,13 +53,16 @@ std::string PeerCommands::run(const std::string& line) {
     std::istringstream words(line);
     std::string command, symbol;
     words >> command;
-    if (command == "quote" || command == "bar") {
-        double price = 0;
-        if (!(words >> symbol >> price)) return "usage: " + command + " SYMBOL PRICE";
+    if (command == "quote" || command == "bar" || command == "order") {
+        double number = 0;
+        if (!(words >> symbol >> number)) return "usage: " + command + " SYMBOL NUMBER";
+        symbol = unescaped(symbol);
         if (command == "quote") {
-            _strategyServer.pushQuote(tick(symbol, price));
+            _strategyServer.pushQuote(tick(symbol, number));
+        } else if (command == "bar") {
+            _barHost.pushBar(minuteBar(symbol, number));
         } else {
-            _barHost.pushBar(minuteBar(symbol, price));
+            _strategyServer.pushFilledOrder(symbol, number);
         }
     } else if (command == "stamped") {
         int64_t count = 0, gap = 0;

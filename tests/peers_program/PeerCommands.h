@@ -7,10 +7,12 @@
 //                            each carrying in lastTurnover the monotonic clock's microseconds
 //                            at its write to the socket (a quote-to-callback latency measure)
 //   bar SYMBOL CLOSE         the bar host pushes one final one-minute bar (3202)
+//   order SYMBOL QTY         the strategy server pushes a filled order update (1510)
 //   drop                     the strategy server closes its client connections
 //   exit                     the strategy server sends the exit notice (1502)
 //
-// Quotes and bars carry the scenario's first trading day and its first group time.
+// Quotes and bars carry the scenario's first trading day and its first group time. A symbol may
+// hold \xHH escapes, for bytes that a command line cannot carry (a corrupted symbol).
 #include <cstdint>
 #include <string>
 

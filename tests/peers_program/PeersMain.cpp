@@ -6,13 +6,14 @@
 //
 //   kolvex3_peers --scenario backtest|live --days N --symbols M --port-file F [--strategy-id ID]
 //                 [--groups G] [--quote-span S] [--refuse-start CODE] [--positions reported]
-//                 [--record FILE] [--commands stdin]
+//                 [--record FILE] [--commands stdin] [--analyzer-json JSON]
 //
 // --groups: quote groups per day (4); --quote-span: the quotes' timeSpan in seconds (back-test 60,
 // a bar carried in each quote; 0 sends ticks); --refuse-start: the back-test start reply carries
 // this result code (a refusal); --positions reported: a filled target's run update holds the
 // filled quantity as the symbol's long position (by default no position is reported); --record:
-// what the peers receive, one line per event (ConversationRecord.h); --commands stdin: commands on standard input (PeerCommands.h).
+// what the peers receive, one line per event (ConversationRecord.h); --commands stdin: commands on standard input (PeerCommands.h);
+// --analyzer-json: the analyzer's parameters in the initial information ("{}").
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -51,12 +52,13 @@ struct Options {
     bool positionsReported = false;
     std::string recordFile;
     bool commandsOnStdin = false;
+    std::string analyzerJson;  // empty: the scenario's own
 };
 
 int usage(const std::string& problem) {
     std::cerr << problem << "\nusage: kolvex3_peers --scenario backtest|live --days N --symbols M --port-file F"
               << " [--strategy-id ID] [--groups G] [--quote-span S] [--refuse-start CODE] [--positions reported]"
-              << " [--record FILE]"
+              << " [--record FILE] [--analyzer-json JSON]"
               << " [--commands stdin]" << std::endl;
     return 2;
 }
@@ -101,6 +103,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& problem)
             options.recordFile = value;
         } else if (name == "--commands" && value == "stdin") {
             options.commandsOnStdin = true;
+        } else if (name == "--analyzer-json" && !value.empty()) {
+            options.analyzerJson = value;
         } else {
             problem = "bad option " + name + " " + value;
             return false;
@@ -180,6 +184,7 @@ int main(int argc, char** argv) {
     if (options.groupsPerDay > 0) scenario.groupsPerDay = static_cast<int32_t>(options.groupsPerDay);
     if (options.quoteSpanSeconds >= 0) scenario.quoteSpanSeconds = options.quoteSpanSeconds;
     scenario.reportsPositions = options.positionsReported;
+    if (!options.analyzerJson.empty()) scenario.analyzerJson = options.analyzerJson;
     // Declared before the peers, so destroyed after them: their threads write to it.
     kolvex3test::ConversationRecord record(options.recordFile);
     if (!options.recordFile.empty() && !record.isOpen()) {

@@ -124,9 +124,11 @@ class BackgroundPython:
     its end (a test that failed half-way)."""
 
     def __init__(self, script, *arguments, **variables):
+        # A console line may carry a server's bytes as they came (a corrupted symbol): they are
+        # read replaced rather than ending the reader.
         self.process = subprocess.Popen([sys.executable, str(script), *map(str, arguments)],
                                         env=python_environment(**variables), stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, text=True)
+                                        stderr=subprocess.PIPE, text=True, errors="replace")
         self._lines = []
         self._errors = []
         self._changed = threading.Condition()

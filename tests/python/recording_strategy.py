@@ -9,8 +9,9 @@ the process twice), "twice CONFIG2" (a second run in the same process after clea
 the peers of the second configuration), "after-end" (once the run has ended: a position target
 from another thread, and a start of the same strategy object and of a new one, each printing
 the error it met), "pool=SYMBOL,..." (the analyzer's symbol pool instead of the usual one; empty:
-none), "no-pre-market" (no pre-market time is set). A start that fails prints "INIT-FAILED" and
-the error.
+none), "no-pre-market" (no pre-market time is set), "server-texts" (onInitialize prints the
+analyzer's values "ratio", "window", "label" and "raw"; order updates and the exit print their
+records' texts; texts escaped). A start that fails prints "INIT-FAILED" and the error.
 
 Like any strategy, it sets its symbol pool and its pre-market time through init_param; the
 pre-market time in on_initialize, after the server's configuration has replaced the local one.
@@ -38,6 +39,11 @@ def say(*words):
     sys.stdout.flush()
 
 
+def escaped(text):
+    """The text with every character outside ASCII written as its escape (U+FFFD as \\ufffd)."""
+    return text.encode("ascii", "backslashreplace").decode("ascii")
+
+
 class RecordingStrategy(AnalyzerApi, kolvex3.StrategyBase):
     CALLBACKS = ("on_initialize", "on_before_market_open", "on_tick", "on_bar", "on_order_update", "on_terminate")
 
@@ -60,6 +66,10 @@ class RecordingStrategy(AnalyzerApi, kolvex3.StrategyBase):
         self.setRequireBars(kolvex3.ETimeSpan.MIN_1, 4)
         self.setFocusSymbols(SYMBOLS)
         say("CALL onInitialize")
+        if "server-texts" in self.behaviours:
+            api = kolvex3.ApiBase
+            say("VALUES", api.getValueAsDouble("main", "ratio"), api.getValueAsLong("main", "window"),
+                escaped(api.getValueAsString("main", "label")), escaped(api.getValueAsString("main", "raw")))
 
     def on_before_market_open(self, trade_date):
         self.setFocusSymbols(SYMBOLS)
@@ -101,10 +111,14 @@ class RecordingStrategy(AnalyzerApi, kolvex3.StrategyBase):
 
     def on_order_update(self, update):
         say("CALL onOrderUpdate", update.symbol, f"{update.qty:g}")
+        if "server-texts" in self.behaviours:
+            say("ORDER TEXT", escaped(repr(update)))
 
     def on_terminate(self, exit_info):
         say("CALL onTerminate", exit_info.code, exit_info.backTestId, exit_info.dayCount)
         say("EXIT MESSAGE", exit_info.msg)
+        if "server-texts" in self.behaviours:
+            say("EXIT TEXT", escaped(repr(exit_info)))
 
 
 def symbol_pool(behaviours):

@@ -2,7 +2,8 @@
 ticks reach onTick, a position target is answered by order updates, a bar pushed by the bar host
 reaches onBar, and when the strategy server drops the connection the client connects again,
 subscribes again and announces itself with a new ready event; the exit notice ends the run and
-nothing of it is left behind. The strategy runs in a fresh interpreter (recording_strategy.py)."""
+nothing of it is left behind; server texts that are not UTF-8 reach the strategy readable. The
+strategy runs in a fresh interpreter (recording_strategy.py)."""
 import pytest
 
 import peer_record
@@ -104,20 +105,65 @@ def test_the_exit_notice_ends_the_run_once_and_leaves_nothing(live_run):
     run_leftovers.assert_nothing_left(result.stdout, folder, temporary)
 
 
-def test_a_quote_of_a_symbol_without_reference_data_ends_the_run_as_failed(tmp_path):
-    peers = PeersProgram(tmp_path / "peers", scenario="live", commands=True)
+def run_live(folder, steps, *behaviours, **peer_options):
+    """A live run of the recording strategy driven by `steps`, pairs of (the start of the line to
+    wait for, the peers' command that follows it); returns its standard output once it has ended."""
+    peers = PeersProgram(folder / "peers", scenario="live", commands=True, **peer_options)
     try:
         config = peers.write_config(instance_id=STRATEGY)
-        with BackgroundPython(RECORDER, config, "live") as run:
-            run.wait_for_line("CALL onBeforeMarketOpen 20190102")
-            peers.command("quote 999999.CS 10.5")
+        with BackgroundPython(RECORDER, config, "live", *behaviours) as run:
+            for line, command in steps:
+                run.wait_for_line(line)
+                peers.command(command)
             result = run.finish()
     finally:
         peers.stop()
     assert result.returncode == 0, result.stdout + result.stderr
+    return result.stdout
+
+
+def test_a_quote_of_a_symbol_without_reference_data_ends_the_run_as_failed(tmp_path):
+    output = run_live(tmp_path, [("CALL onBeforeMarketOpen 20190102", "quote 999999.CS 10.5")])
     failure = "symbol not exist: '999999.CS'"
-    output = result.stdout
     assert "exception:" + failure + "\n" in output, output
     assert output.count("CALL onTerminate") == 1 and "CALL onTerminate 1 " in output, output
     assert "EXIT MESSAGE " + failure + "\n" in output, output
     assert f"Strategy exit exception !!!code=1[{failure}]\n" in output, output
+
+
+# Server texts that are not UTF-8 reach the strategy readable, with U+FFFD for the bytes that are
+# not, while valid UTF-8 stays as it is: the analyzer's values, an order update's symbol and record
+# text, and the exit that an unknown (corrupted) symbol causes, whose message carries the symbol.
+# The strategy prints the texts escaped. "\udcff" is the program argument's byte 0xff.
+ANALYZER_JSON = '{"ratio": 0.25, "window": 20, "label": "动量", "raw": "\udcffok"}'
+
+
+@pytest.fixture(scope="module")
+def run_with_corrupted_texts(tmp_path_factory):
+    # No analyzer focuses on the quote's symbol and no position holds it: the run ends as failed.
+    return run_live(tmp_path_factory.mktemp("server_texts"),
+                    [("CALL onBeforeMarketOpen", "order \\xffBAD.CS 5"), ("CALL onOrderUpdate", "quote \\xff00000.CS 10")],
+                    "server-texts", analyzer_json=ANALYZER_JSON)
+
+
+def lines_starting(output, head):
+    return [line for line in output.splitlines() if line.startswith(head)]
+
+
+def test_analyzer_values_read_as_numbers_and_texts(run_with_corrupted_texts):
+    assert lines_starting(run_with_corrupted_texts, "VALUES ") == [r"VALUES 0.25 20 \u52a8\u91cf \ufffdok"]
+
+
+def test_an_order_update_with_a_corrupted_symbol_reaches_the_strategy_readable(run_with_corrupted_texts):
+    assert "CALL onOrderUpdate \ufffdBAD.CS 5\n" in run_with_corrupted_texts
+    texts = lines_starting(run_with_corrupted_texts, "ORDER TEXT ")
+    assert len(texts) == 1 and texts[0].startswith(r'ORDER TEXT { "symbol": "\ufffdBAD.CS", '), texts
+
+
+def test_the_exit_caused_by_a_corrupted_symbol_reaches_onterminate_readable(run_with_corrupted_texts):
+    assert lines_starting(run_with_corrupted_texts, "CALL onTerminate") == ["CALL onTerminate 1  0"]
+    assert lines_starting(run_with_corrupted_texts, "EXIT MESSAGE ") == ["EXIT MESSAGE symbol not exist: '\ufffd00000.CS'"]
+    assert lines_starting(run_with_corrupted_texts, "EXIT TEXT ") == [
+        r"""EXIT TEXT { "code": "1", "msg": symbol not exist: '\ufffd00000.CS', "backTestId": "", """
+        r""""annualizedReturn": 0, "maximumDrawdown": 0, "sharpeRatio": 0, "winRatio": 0, "dayCount": 0, """
+        r""""volatility": 0, "strategyReturn": 0, "urAsset": 0, "quoteCount": 0, "costTime": 0 }"""]

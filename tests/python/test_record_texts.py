@@ -102,10 +102,12 @@ def test_quote_text_stamps_its_exchange_time(utc_plus_8):
     assert '"asks": [ ], "bid": 0' in text and "not shown" not in text
 
 
-def test_text_that_is_not_utf8_raises_unicode_decode_error():
+def test_bytes_that_are_not_utf8_read_as_replacement_characters_and_utf8_as_it_stands():
     bar = k.KBar()
-    bar.symbol = b"\xff"
-    with pytest.raises(UnicodeDecodeError):
-        repr(bar)
-    with pytest.raises(UnicodeDecodeError):
-        bar.symbol
+    bar.symbol = b"\xff600000.CS"
+    assert bar.symbol == "\ufffd600000.CS"
+    assert repr(bar).startswith('{ "symbol": "\ufffd600000.CS", ')
+    exit_info = k.RynStrategyExitInfo()
+    exit_info.msg = "策略 \U0001f600 ended".encode() + b" \xe6\xb5"  # a character cut short
+    assert exit_info.msg == "策略 \U0001f600 ended \ufffd"
+    assert repr(exit_info).startswith('{ "code": "0", "msg": 策略 \U0001f600 ended \ufffd, ')

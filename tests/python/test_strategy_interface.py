@@ -33,6 +33,9 @@ def test_bars_now_give_one_bar_dict_per_symbol_in_order():
 def test_the_store_s_refusals_reach_python_with_their_texts():
     with pytest.raises(RuntimeError, match=r"^symbol not exist: 'NOSUCH\.CS'$"):
         A.focusOrPositionSymbol("alpha", "NOSUCH.CS")
+    # A text that carries bytes that are not UTF-8 keeps its message, those bytes replaced.
+    with pytest.raises(RuntimeError, match="^symbol not exist: '\ufffdNOSUCH\\.CS'$"):
+        A.focusOrPositionSymbol("alpha", b"\xffNOSUCH.CS")
     with pytest.raises(RuntimeError, match=r"^Invalid Symbol: 'NOSUCH\.CS'$"):
         A.getAccount("NOSUCH.CS", "")
     with pytest.raises(RuntimeError, match="CS"):

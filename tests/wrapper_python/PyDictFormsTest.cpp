@@ -130,12 +130,11 @@ TEST(PyDictFormsTest, QuoteDictHasItsTwentyFourKeysAndLevelDicts) {
     EXPECT_EQ(bp::len(dict["asks"]), 0);
 }
 
-TEST(PyDictFormsTest, TextThatIsNotUtf8RaisesUnicodeDecodeError) {
+TEST(PyDictFormsTest, BytesThatAreNotUtf8BecomeReplacementCharactersAndUtf8StaysAsItIs) {
     algo::KBar bar = sampleBar();
-    bar.symbol = "\xff\xfe";
-    EXPECT_THROW(API2Py::barToDict(bar), bp::error_already_set);
-    EXPECT_TRUE(PyErr_ExceptionMatches(PyExc_UnicodeDecodeError));
-    PyErr_Clear();
+    bar.symbol = "\xff\xfe" "600000.CS \xe6\xb5\xa6";  // two stray bytes, then valid UTF-8 (U+6D66)
+    const bp::object dict = API2Py::barToDict(bar);
+    EXPECT_EQ(bp::extract<std::wstring>(dict["symbol"])(), L"\ufffd\ufffd600000.CS \u6d66");
 }
 
 }  // namespace
