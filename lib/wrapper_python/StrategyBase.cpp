@@ -39,13 +39,14 @@ int32_t runStartUp(ryn::StrategyProxyPython& current, const StartUp& startUp) {
 }
 
 // A start-up that returned a code: the strategy is told (not in Python: the engine never became
-// ready) and the engine terminated.
+// ready) and the engine terminated. A start-up that failed before it started anything (no
+// configuration file) leaves the engine startable, its registrations kept.
 void endFailedStart(ryn::StrategyProxyPython& current, int32_t code) {
     algo::ExternalStrategyExit exitRecord;
     exitRecord.code = code;
     exitRecord.msg = "StrategyProxyPython init fail";
     current.notifyTerminate(exitRecord);
-    current.terminate(0);
+    if (current.hasStartedServices()) current.terminate(0);
     KLOG_ERROR("init fail ret:" << code);
 }
 
@@ -61,8 +62,20 @@ void refuseEndedEngine(const ryn::StrategyProxyPython& current) {
 
 }  // namespace
 
+// The engine this object registered its callbacks with must still be the process's engine:
+// after cleanState the new engine knows nothing of the object, and a start would run a strategy
+// that receives nothing.
+void StrategyBase::refuseReplacedEngine(const ryn::StrategyProxyPython& current) const {
+    if (registeredWith_.has_value() && registeredWith_->lock().get() != &current) {
+        throw ryn::StrategyException(
+            "this strategy object belongs to an engine that StrategyBase.cleanState() replaced and cannot be "
+            "started: create a new StrategyBase");
+    }
+}
+
 int32_t StrategyBase::start(const StartUp& startUp) {
     const std::shared_ptr<ryn::StrategyProxyPython> current = engine();
+    refuseReplacedEngine(*current);
     refuseEndedEngine(*current);
     ryn::StaticConfigManager::getInstance()->init();
     const int32_t code = runStartUp(*current, startUp);
@@ -134,7 +147,9 @@ void StrategyBase::doterminate(bool immediately) { engine()->exitStrategy(0, imm
 
 void StrategyBase::regAnalyzerCpp(const std::string& callbackName, const std::string& analyzerName,
                                   const boost::python::object& analyzer, const boost::python::object& function) {
-    engine()->regAnalyzer(callbackName, analyzerName, analyzer, function);
+    const std::shared_ptr<ryn::StrategyProxyPython> current = engine();
+    current->regAnalyzer(callbackName, analyzerName, analyzer, function);
+    registeredWith_ = current;
 }
 
 void StrategyBase::initApi(const std::string& analyzerName, const boost::python::object& api) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace ryn {
@@ -16,6 +18,8 @@ namespace API2Py {
 class StrategyBase {
 public:
     // Starts the engine from the configuration text; a second start of one object does nothing.
+    // Refused on an engine that ran (until cleanState) and on an object that registered its
+    // callbacks with an engine that cleanState has since replaced.
     int32_t init(const std::string& directory, const std::string& jsonText);
     // Starts the engine from a configuration file and returns a failing start's code.
     int32_t initOld(const std::string& path);
@@ -34,8 +38,11 @@ private:
     // terminated. Raises what the start-up raised.
     int32_t start(const std::function<int32_t(ryn::StrategyProxyPython&)>& startUp);
     void endRun();
+    void refuseReplacedEngine(const ryn::StrategyProxyPython& current) const;
 
     bool initialised_ = false;
+    // The engine this object registered callbacks with (none registered: unset).
+    std::optional<std::weak_ptr<ryn::StrategyProxyPython>> registeredWith_;
 };
 
 }  // namespace API2Py

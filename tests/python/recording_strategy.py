@@ -8,10 +8,13 @@ first bar calls doterminate(False) / doterminate(True)), "ctrl-c" (the first bar
 the process twice), "twice CONFIG2" (a second run in the same process after cleanState, against
 the peers of the second configuration), "after-end" (once the run has ended: a position target
 from another thread, and a start of the same strategy object and of a new one, each printing
-the error it met), "pool=SYMBOL,..." (the analyzer's symbol pool instead of the usual one; empty:
-none), "no-pre-market" (no pre-market time is set), "server-texts" (onInitialize prints the
-analyzer's values "ratio", "window", "label" and "raw"; order updates and the exit print their
-records' texts; texts escaped). A start that fails prints "INIT-FAILED" and the error.
+the error it met, then after cleanState a start of the same strategy object), "pool=SYMBOL,..."
+(the analyzer's symbol pool instead of the usual one; empty: none), "no-pre-market" (no
+pre-market time is set), "failed-starts-first" (before its start, the strategy object is started
+with an empty configuration and with a missing configuration file, printing what each gave),
+"server-texts" (onInitialize prints the analyzer's values "ratio", "window", "label" and "raw";
+order updates and the exit print their records' texts; texts escaped). A start that fails prints
+"INIT-FAILED" and the error.
 
 Like any strategy, it sets its symbol pool and its pre-market time through init_param; the
 pre-market time in on_initialize, after the server's configuration has replaced the local one.
@@ -135,6 +138,8 @@ def start(strategy, config_path):
 def run_once(config_path, behaviours):
     kolvex3.init_param.setSymbols("main", symbol_pool(behaviours))
     strategy = RecordingStrategy(behaviours)
+    if "failed-starts-first" in behaviours:
+        start_with_failing_configurations(strategy, config_path)
     try:
         start(strategy, config_path)
     except RuntimeError as error:
@@ -147,6 +152,16 @@ def run_once(config_path, behaviours):
         say("RAISED ValueError", "act_on_first_bar" in lines)
     if "after-end" in behaviours:
         act_after_the_end(strategy, config_path)
+
+
+def start_with_failing_configurations(strategy, config_path):
+    """Starts that fail before anything is opened; each prints what it gave."""
+    try:
+        strategy.init(str(config_path.parent), "")
+        say("FAILED-START empty accepted")
+    except RuntimeError as error:
+        say("FAILED-START empty", error)
+    say("FAILED-START missing-file", strategy.initOld(str(config_path.parent / "no-such-config.json")))
 
 
 def act_after_the_end(strategy, config_path):
@@ -163,6 +178,8 @@ def act_after_the_end(strategy, config_path):
     worker.join()
     attempt("init-same", lambda: start(strategy, config_path))
     attempt("init-new", lambda: start(RecordingStrategy([]), config_path))
+    kolvex3.StrategyBase.cleanState()
+    attempt("init-same-after-clean-state", lambda: start(strategy, config_path))
 
 
 def main():

@@ -164,6 +164,22 @@ def test_a_start_on_an_ended_engine_is_refused_opens_nothing_and_exits_cleanly(r
     run_leftovers.assert_nothing_left(result.stdout, folder, temporary)
 
 
+def test_a_start_of_a_strategy_object_whose_engine_clean_state_replaced_is_refused(run_then_acts_after_its_end):
+    result, attempts, _, _ = run_then_acts_after_its_end
+    assert attempts["init-same-after-clean-state"] == (
+        "this strategy object belongs to an engine that StrategyBase.cleanState() replaced and cannot be started: "
+        "create a new StrategyBase"), result.stdout + result.stderr
+
+
+def test_starts_that_fail_before_anything_opened_leave_the_engine_startable(peers):
+    result = run_python(RECORDER, peers.write_config(), "failed-starts-first")
+    assert result.returncode == 0, result.stdout + result.stderr
+    assert lines_starting(result.stdout, "FAILED-START") == ["FAILED-START empty config is empty!",
+                                                             "FAILED-START missing-file 60001"]
+    assert calls(result.stdout)[0] == "onInitialize"
+    assert lines_starting(result.stdout, "CALL onTerminate")[0].split()[2:] == ["0", "DEMOBI", "2"]
+
+
 def test_a_position_target_after_the_end_says_that_the_strategy_has_ended(run_then_acts_after_its_end):
     _, attempts, _, _ = run_then_acts_after_its_end
     assert attempts["target"] == "the strategy has ended: nothing more can be sent to the strategy server"

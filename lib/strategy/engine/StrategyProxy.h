@@ -110,7 +110,9 @@ public:
 
     // The entry with the configuration's JSON text and its directory; an empty text raises
     // "config is empty!". 0 once the engine is ready for its loop, else the code of the first
-    // step that failed. A start-up that fails or raises terminates what it started.
+    // step that failed. A start-up that fails or raises terminates what it started; one that
+    // fails before starting anything (an empty or unreadable configuration) leaves the engine
+    // as it was.
     int32_t initByConfig(const std::string& directory, const std::string& configJson);
     // The entry with a configuration file: 60001 when no regular file is at the path.
     int32_t init(const std::string& configFile);
@@ -154,6 +156,10 @@ public:
     // strategy server has answered).
     void startHeartbeat();
     bool isInited() const { return _inited.load(); }
+    // True once a start-up began to start the engine's services (the logger, the connections)
+    // or the strategy-server connection was made: from then on only termination stops them,
+    // and the engine cannot be started again.
+    bool hasStartedServices() const { return _running.load(); }
 
     // --- Strategy-server connection ---
 
@@ -366,7 +372,8 @@ protected:
 
 private:
     static constexpr int32_t START_UP_REQUEST_TIMEOUT_MS = 10000;
-    // Runs a start-up; when it fails or raises, terminates before returning or raising.
+    // Runs a start-up; when it fails or raises after starting services, terminates before
+    // returning or raising.
     int32_t startOrStop(const std::function<int32_t()>& startUp);
     // Configuration set-up, logging, the ex-rights store and the run clock's mode.
     static void setUpRunEnvironment();

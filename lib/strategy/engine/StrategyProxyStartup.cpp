@@ -59,15 +59,17 @@ int32_t StrategyProxy::init(const std::string& configFile) {
 int32_t StrategyProxy::startOrStop(const std::function<int32_t()>& startUp) {
     // Whatever way a start-up ends short of a ready engine, the threads and connections it
     // started are stopped here, so a failed run never leaves one behind. Termination acts once:
-    // a caller that terminates again does nothing.
+    // a caller that terminates again does nothing. A start-up that failed before it started
+    // anything (no configuration file, an empty or unreadable configuration) has nothing to
+    // stop: the engine stays startable, so that a corrected start on it runs.
     int32_t code = 0;
     try {
         code = startUp();
     } catch (...) {
-        terminate(START_UP_EXCEPTION_CODE);
+        if (hasStartedServices()) terminate(START_UP_EXCEPTION_CODE);
         throw;
     }
-    if (code != 0) terminate(code);
+    if (code != 0 && hasStartedServices()) terminate(code);
     return code;
 }
 

@@ -307,7 +307,8 @@ TEST_F(StrategyProxyStartupTest, AFailedLoginEndsTheStartUpWithItsCode) {
     EXPECT_TRUE(requestIds().empty());
 }
 
-TEST_F(StrategyProxyStartupTest, AMissingFileOrAnEmptyTextStopsBeforeTheNetwork) {
+// Nothing was started, so nothing is terminated: the engine stays startable.
+TEST_F(StrategyProxyStartupTest, AMissingFileOrAnEmptyTextStopsBeforeTheNetworkAndLeavesTheEngineStartable) {
     startPeers(StrategyServerPeer::Scenario::backTest("MISSINGBI", 1, 1));
     auto engine = std::make_shared<PoolStrategy>();
     EXPECT_EQ(engine->init(scratch.path() + "/no-such-config.json"), 60001);
@@ -319,6 +320,9 @@ TEST_F(StrategyProxyStartupTest, AMissingFileOrAnEmptyTextStopsBeforeTheNetwork)
         EXPECT_STREQ(error.what(), "config is empty!");
     }
     EXPECT_TRUE(login.loginRequests().empty());
+    EXPECT_FALSE(engine->isTerminated());
+    EXPECT_FALSE(other->isTerminated());
+    EXPECT_FALSE(other->hasStartedServices());
 }
 
 TEST_F(StrategyProxyStartupTest, AStartUpThatRaisesLeavesNoThreadBehind) {
