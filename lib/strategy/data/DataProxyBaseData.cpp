@@ -53,17 +53,17 @@ void reportFetchFailure(const std::string& detail) {
 int DataProxy::rebuildDataBase(bool first) {
     KLOG_INFO("in rebuild data base!isFirst=" << first);
 
-    // The local copy. One that cannot be read counts as absent, so that this rebuild replaces it
-    // instead of every rebuild failing on it. Its versions are lost with it: the stores written
-    // under them (bars, daily fields) are treated as written under other versions than the new.
+    // The local copy. One that is there but cannot be read (its record or its payload does not
+    // decode) is asked for as if absent, so that this rebuild replaces it instead of every
+    // rebuild failing on it. Its versions are lost with it: the stores written under them (bars,
+    // daily fields) are treated as written under other versions than the new.
     algo::DataBaseRspBin local;
     algo::DataBase localBase;
     bool localUnreadable = false;
     const int loaded = storeLocked([&] { return _dataHelper.loadBaseDataLocal(local); });
-    if (loaded != 0) {
+    if (loaded == ENO_FILE_NOT_EXSIT) {
         KLOG_DEBUG("database not found in local!ret=" << loaded);
-        local = algo::DataBaseRspBin();
-    } else if (!decodeBaseData(local.buf, localBase)) {
+    } else if (loaded != 0 || !decodeBaseData(local.buf, localBase)) {
         local = algo::DataBaseRspBin();
         localBase = algo::DataBase();
         localUnreadable = true;
@@ -93,6 +93,10 @@ int DataProxy::rebuildDataBase(bool first) {
     }
 
     if (delivered.version == local.version) {
+        // The stores were brought in line with this copy when it was saved: a later start in
+        // the process finds no field changed, as a new process would, whatever generation an
+        // earlier start left behind (an older one, or none readable).
+        FactorManager::getInstance()->setLocalFactors(localBase.factors);
         handOverBaseData(localBase, start);
     } else {
         if (localUnreadable) {

@@ -104,9 +104,10 @@ int DataHelper::loadBaseDataLocal(algo::DataBaseRspBin& record) {
     try {
         binToObj(bytes, decoded);
     } catch (const sdkzif::TteException& e) {
-        KLOG_ERROR("base data file corrupt, treated as absent!file=" << baseDataFile_ << "|size=" << bytes.size()
-                                                                     << "|error=" << e.what());
-        return ENO_FILE_NOT_EXSIT;
+        // Not absent: the stores beside it were written under versions that are now unknown.
+        KLOG_ERROR("base data file corrupt!file=" << baseDataFile_ << "|size=" << bytes.size()
+                                                  << "|error=" << e.what());
+        return ENO_DATA_RD_EXCEPTION;
     }
     record = std::move(decoded);
     return ENO_SUCC;

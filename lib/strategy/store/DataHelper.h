@@ -132,8 +132,8 @@ public:
     // Replaces the base data file with the record's encoding, written to "BASE.tmp" beside it
     // and renamed over it; a failed save logs an ERROR line and keeps the previous file. Always 0.
     int saveBaseDataLocal(const algo::DataBaseRspBin& record);
-    // Reads the base data file: 12 when it is missing or does not decode (it is then treated as
-    // absent, so that the next rebuild replaces it); an empty file leaves the record untouched.
+    // Reads the base data file: 12 when it is missing, 13 (record untouched) when it does not
+    // decode; an empty file leaves the record untouched.
     int loadBaseDataLocal(algo::DataBaseRspBin& record);
 
     void setExchangeRates(const std::vector<algo::ExchangeRate>& rates) { exchangeRates_ = rates; }

@@ -36,6 +36,15 @@ std::string consoleText(const std::string& captured) {
     return text;
 }
 
+// The two ways a local copy fails to read: its payload does not decode, or the file itself
+// (the outer record) does not, as when it was cut short.
+enum class Damage { PAYLOAD, CUT_IN_HALF };
+
+const struct {
+    const char* name;
+    Damage damage;
+} kDamages[] = {{"undecodable payload", Damage::PAYLOAD}, {"file cut in half", Damage::CUT_IN_HALF}};
+
 class DataProxyBaseData : public DataProxyFixture {
 protected:
     void SetUp() override {
@@ -64,6 +73,21 @@ protected:
     static bool hasRefData(const std::string& symbol) {
         algo::RefData record;
         return ryn::RefDataManager::getInstance()->getRefData(symbol, record) == 0;
+    }
+
+    // Makes the local copy unreadable: its payload replaced by bytes that do not decode, or the
+    // file cut to half its length.
+    void damageLocalCopy(Damage damage) {
+        if (damage == Damage::PAYLOAD) {
+            algo::DataBaseRspBin corrupt;
+            corrupt.version = fixture::kBaseVersion;
+            corrupt.buf = DataHostPeer::undecodableBytes();
+            _proxy->getDataHelper().saveBaseDataLocal(corrupt);
+            return;
+        }
+        const std::string bytes = sdkzif::TC_FileUtil::readAll(baseFile());
+        ASSERT_GT(bytes.size(), 2u);
+        ASSERT_EQ(sdkzif::TC_FileUtil::writeAll(baseFile(), bytes.substr(0, bytes.size() / 2)), 0);
     }
 
     // The data host's data set with a new version text and bar version.
@@ -164,41 +188,52 @@ TEST_F(DataProxyBaseData, FailuresLeaveTheStoresAndTheLocalCopyAlone) {
     EXPECT_TRUE(hasRefData("600000.CS"));
 }
 
-TEST_F(DataProxyBaseData, LocalCopyThatDoesNotDecodeIsReplaced) {
-    algo::DataBaseRspBin corrupt;
-    corrupt.version = fixture::kBaseVersion;
-    corrupt.buf = DataHostPeer::undecodableBytes();
-    _proxy->getDataHelper().saveBaseDataLocal(corrupt);
-
-    ASSERT_EQ(_proxy->rebuildDataBase(true), 0);
-    EXPECT_EQ(lastRequestedVersion(), "") << "a copy that cannot be read counts as absent";
-    EXPECT_EQ(localCopy().buf, FixtureData::standard().compressedBase());
-    EXPECT_TRUE(hasRefData("600000.CS"));
+TEST_F(DataProxyBaseData, LocalCopyThatDoesNotReadIsReplaced) {
+    for (const auto& damaged : kDamages) {
+        SCOPED_TRACE(damaged.name);
+        damageLocalCopy(damaged.damage);
+        ASSERT_EQ(_proxy->rebuildDataBase(true), 0);
+        EXPECT_EQ(lastRequestedVersion(), "") << "a copy that cannot be read is asked for as absent";
+        EXPECT_EQ(localCopy().buf, FixtureData::standard().compressedBase());
+        EXPECT_TRUE(hasRefData("600000.CS"));
+    }
 }
 
-TEST_F(DataProxyBaseData, LocalCopyThatDoesNotDecodeCountsAsEveryVersionChanged) {
+// The versions the bars and daily fields were stored under are lost with the local copy, so they
+// all count as changed once; a later start in the process (a data session after a release, a run
+// after a state reset) reads the copy saved in its place and keeps what was fetched since.
+TEST_F(DataProxyBaseData, LocalCopyThatDoesNotReadCountsAsEveryVersionChangedOnce) {
     constexpr int32_t kDay = 20190102;
     const auto hasDailyFile = [&](const std::string& field) {
         std::set<std::string> symbols;
         return _proxy->getDataHelper().getDailyFieldSymbolInLocal(kDay, field, symbols) == 0;
     };
-    ASSERT_EQ(_proxy->rebuildDataBase(true), 0);
-    ASSERT_EQ(_proxy->fetchDailyField({"600000.CS"}, kDay, "pe"), 0);
-    ASSERT_EQ(_proxy->fetchDailyTableField({"600000.CS"}, kDay, "top_holders"), 0);
-    putBarMarker();
-    // The versions the bars and fields were stored under are lost with the local copy.
-    algo::DataBaseRspBin corrupt;
-    corrupt.version = fixture::kBaseVersion;
-    corrupt.buf = DataHostPeer::undecodableBytes();
-    _proxy->getDataHelper().saveBaseDataLocal(corrupt);
+    const auto start = [&] {
+        ASSERT_EQ(_proxy->rebuildDataBase(true), 0);
+        _proxy->setRequireFields({"pe", "top_holders"});
+        ASSERT_EQ(_proxy->rebuildDataNeeded(true), 0);
+    };
+    for (const auto& damaged : kDamages) {
+        SCOPED_TRACE(damaged.name);
+        clearStores();
+        start();
+        ASSERT_EQ(_proxy->fetchDailyField({"600000.CS"}, kDay, "pe"), 0);
+        ASSERT_EQ(_proxy->fetchDailyTableField({"600000.CS"}, kDay, "top_holders"), 0);
+        putBarMarker();
+        damageLocalCopy(damaged.damage);
 
-    ASSERT_EQ(_proxy->rebuildDataBase(true), 0);
-    EXPECT_FALSE(barMarkerExists());
-    EXPECT_TRUE(sdkzif::TC_FileUtil::exists(barDirectory(), sdkzif::TC_FileUtil::kDirectoryMask));
-    _proxy->setRequireFields({"pe", "top_holders"});
-    ASSERT_EQ(_proxy->rebuildDataNeeded(true), 0);
-    EXPECT_FALSE(hasDailyFile("pe"));
-    EXPECT_FALSE(hasDailyFile("top_holders"));
+        start();
+        EXPECT_FALSE(barMarkerExists());
+        EXPECT_TRUE(sdkzif::TC_FileUtil::exists(barDirectory(), sdkzif::TC_FileUtil::kDirectoryMask));
+        EXPECT_FALSE(hasDailyFile("pe"));
+        EXPECT_FALSE(hasDailyFile("top_holders"));
+
+        ASSERT_EQ(_proxy->fetchDailyField({"600000.CS"}, kDay, "pe"), 0);
+        putBarMarker();
+        start();
+        EXPECT_TRUE(hasDailyFile("pe")) << "the start after the replaced copy deleted the field again";
+        EXPECT_TRUE(barMarkerExists());
+    }
 }
 
 TEST_F(DataProxyBaseData, LaterSetOfTheSameCodeReplacesTheEarlier) {

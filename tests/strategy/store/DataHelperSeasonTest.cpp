@@ -201,7 +201,9 @@ TEST_F(SeasonStore, AFailedBaseDataSaveKeepsThePreviousFile) {
     for (const std::string& entry : entries) EXPECT_EQ(std::string::npos, entry.find("BASE.")) << entry;
 }
 
-TEST_F(SeasonStore, CorruptBaseDataFileIsTreatedAsAbsent) {
+// A file that is there but does not decode is not reported as missing: the data-host client
+// must know that the versions it was stored under are lost.
+TEST_F(SeasonStore, CorruptBaseDataFileFailsTheLoad) {
     const std::string corrupt[] = {std::string("\x07\xff\xff\xff\xff", 5),  // long string beyond the file
                                    std::string("\x0a", 1),                  // struct without its end
                                    std::string("\x06\x10short", 7)};
@@ -209,7 +211,7 @@ TEST_F(SeasonStore, CorruptBaseDataFileIsTreatedAsAbsent) {
         ASSERT_EQ(0, sdkzif::TC_FileUtil::writeAll(store.getBaseDataFile(), bytes));
         algo::DataBaseRspBin record;
         record.version = "kept";
-        EXPECT_EQ(ryn::ENO_FILE_NOT_EXSIT, store.loadBaseDataLocal(record));
+        EXPECT_EQ(ryn::ENO_DATA_RD_EXCEPTION, store.loadBaseDataLocal(record));
         EXPECT_EQ("kept", record.version);
         EXPECT_TRUE(record.buf.empty());
     }
