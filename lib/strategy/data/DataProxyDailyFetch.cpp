@@ -62,7 +62,9 @@ int DataProxy::getDailyFieldSync(const algo::DailyFieldReq& request, algo::Daily
     if (!decodeBlock(payload, response, error)) {
         KLOG_ERROR("uncompressAndBinToObj daily field failed!symbol size=" << request.symbols.size() << "|tradeDate="
                                                                           << request.tradeDate << "|field="
-                                                                          << request.field << " " << error);
+                                                                          << request.field);
+        // The decoder's own error, when it raised one, on a line of its own.
+        if (!error.empty()) KLOG_ERROR("daily field payload decode error: " << error);
         return ENO_DATA_UNCOMPRESS_FAIL;
     }
     KLOG_INFO("get daily filed succ!" << request.field << "|tradedate=" << request.tradeDate << "|req size="
@@ -85,7 +87,9 @@ int DataProxy::getDailyTableFieldSync(const algo::DailyFieldReq& request,
     if (!decodeBlock(payload, compact, error)) {
         KLOG_ERROR("uncompressAndBinToObj daily field failed!symbol size=" << request.symbols.size() << "|tradeDate="
                                                                           << request.tradeDate << "|field="
-                                                                          << request.field << " " << error);
+                                                                          << request.field);
+        // The decoder's own error, when it raised one, on a line of its own.
+        if (!error.empty()) KLOG_ERROR("daily field payload decode error: " << error);
         return ENO_DATA_UNCOMPRESS_FAIL;
     }
     // A row that does not decode spoils the whole answer: nothing is stored, so every symbol is

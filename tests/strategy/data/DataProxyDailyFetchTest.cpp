@@ -87,6 +87,24 @@ TEST_F(DataProxyDailyFetch, FailedAnswersReturnTheirCodeAndStoreNothing) {
     }
 }
 
+// The failure line ends with the field: whatever the decoder has to say goes on a line of its own.
+TEST_F(DataProxyDailyFetch, UndecodablePayloadLogsTheFailureLineAsItStands) {
+    for (const auto& [field, requestId] : {std::pair{"pe", DataHostPeer::DAILY_FIELD_REQ},
+                                           std::pair{"top_holders", DataHostPeer::DAILY_TABLE_FIELD_REQ}}) {
+        SCOPED_TRACE(field);
+        _peer.setKnob(requestId, DataHostPeer::Knob::undecodablePayload());
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(field == std::string("pe") ? _proxy->fetchDailyField(kStocks, kDay, field)
+                                             : _proxy->fetchDailyTableField(kStocks, kDay, field),
+                  11);
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_NE(output.find("]|uncompressAndBinToObj daily field failed!symbol size=3|tradeDate=20190102|field=" +
+                              std::string(field) + "\n"),
+                  std::string::npos)
+            << output;
+    }
+}
+
 TEST_F(DataProxyDailyFetch, SymbolsWithoutValueAtTheDataHostAreNotStored) {
     // 000001.CS is suspended on 2019-01-10: the data host has no value for it that day.
     ASSERT_EQ(_proxy->fetchDailyField(kStocks, 20190110, "pe"), 0);
