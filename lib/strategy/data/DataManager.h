@@ -375,6 +375,7 @@ public:
     int32_t getBarPrepareDays() const;
     int32_t getPrepareCount() override { return getBarPrepareDays(); }
     std::vector<std::string> getPoolTradeMarkets() override;
+    // Every analyzer's symbols with the current members of its symbol sets, ascending, each once.
     std::vector<std::string> getAllPoolSymbols() override;
     std::vector<std::string> getTradeMarkets() override;
     std::vector<algo::BarInterval> getRequireBars() override;
@@ -392,8 +393,9 @@ private:
     void setOverallPositionLocked(const algo::OverallPosition& position);
     void storeRynSymbolPositionsLocked(const std::map<std::string, algo::SymbolPositionList>& positions);
     RynAccount rynAccountOfIdLocked(const std::string& accountId) const;
-    // The configured analyzers' symbols, then every code that ever belonged to their symbol sets.
-    std::vector<std::string> historyPoolInOrderMet();
+    // The configured analyzers' symbols, then the members of their symbol sets: every code that
+    // ever belonged to them when `everMember`, else those that belong to them now.
+    std::vector<std::string> poolInOrderMet(bool everMember);
     // Set code -> member codes at `date` (0: every date), every code ever added when `keepEveryCode`.
     std::map<std::string, std::vector<std::string>> tradingCodesOf(const std::vector<std::string>& symbolSets,
                                                                    int32_t date, bool keepEveryCode);

@@ -24,6 +24,11 @@ constexpr int64_t kBeforeNightOpenSec = 75599;
 
 bool isFuturesMarket(const std::string& marketName) { return marketName == "CF"; }
 
+std::vector<std::string> ascendingOnce(const std::vector<std::string>& symbols) {
+    const std::set<std::string> unique(symbols.begin(), symbols.end());
+    return std::vector<std::string>(unique.begin(), unique.end());
+}
+
 // The reference data of a pool entry, or the error text with the entry.
 algo::RefData poolEntryRefData(const std::string& code, const std::string& failureText) {
     algo::RefData refData;
@@ -121,7 +126,7 @@ std::map<std::string, std::vector<std::string>> DataManager::tradingCodesOf(cons
     return members;
 }
 
-std::vector<std::string> DataManager::historyPoolInOrderMet() {
+std::vector<std::string> DataManager::poolInOrderMet(bool everMember) {
     const auto config = StaticConfigManager::getInstance();
     std::vector<std::string> symbols;
     config->visitSymbols([&](const std::string&, const std::vector<std::string>& list) {
@@ -131,22 +136,19 @@ std::vector<std::string> DataManager::historyPoolInOrderMet() {
     config->visitSymbolSets([&](const std::string&, const std::vector<std::string>& list) {
         symbolSets.insert(symbolSets.end(), list.begin(), list.end());
     });
-    for (const auto& entry : tradingCodesOf(symbolSets, 0, true)) {
+    // Date 0 replays every change of a set: without `everMember` what is left is its members now.
+    for (const auto& entry : tradingCodesOf(symbolSets, 0, everMember)) {
         symbols.insert(symbols.end(), entry.second.begin(), entry.second.end());
     }
     return symbols;
 }
 
-std::vector<std::string> DataManager::getHistoryAllSymbolPool() {
-    const std::vector<std::string> met = historyPoolInOrderMet();
-    const std::set<std::string> unique(met.begin(), met.end());
-    return std::vector<std::string>(unique.begin(), unique.end());
-}
+std::vector<std::string> DataManager::getHistoryAllSymbolPool() { return ascendingOnce(poolInOrderMet(true)); }
 
 std::unordered_map<std::string, std::vector<std::string>> DataManager::getHistoryAllSymbolPoolByTradeMarket() {
     std::unordered_map<std::string, std::vector<std::string>> byMarket;
     std::set<std::string> grouped;
-    for (const std::string& symbol : historyPoolInOrderMet()) {
+    for (const std::string& symbol : poolInOrderMet(true)) {
         if (!grouped.insert(symbol).second) continue;
         algo::RefData refData;
         const int code = RefDataManager::getInstance()->getRefData(symbol, refData);
@@ -159,7 +161,7 @@ std::unordered_map<std::string, std::vector<std::string>> DataManager::getHistor
     return byMarket;
 }
 
-std::vector<std::string> DataManager::getAllPoolSymbols() { return getHistoryAllSymbolPool(); }
+std::vector<std::string> DataManager::getAllPoolSymbols() { return ascendingOnce(poolInOrderMet(false)); }
 
 std::vector<std::string> DataManager::getPoolTradeMarkets() {
     std::vector<std::string> markets;
