@@ -27,6 +27,12 @@ public:
         return instance();
     }
 
+    // Whether an instance exists; never creates one.
+    static bool hasInstance() {
+        std::lock_guard<std::mutex> lock(creationMutex());
+        return instance() != nullptr;
+    }
+
     // Replaces an existing instance by a new one; does nothing when none was created yet.
     // The old instance is released after the lock is dropped, so a destructor that reaches
     // getInstance cannot deadlock; holders of old copies keep it alive until they let go.

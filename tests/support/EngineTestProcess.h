@@ -1,7 +1,6 @@
 #pragma once
 // What the process needs before a test makes an engine: the event names and error messages
-// registered, the data manager made on first use, and log lines off (several tests compare what
-// the engine prints on standard output).
+// registered, and log lines off (several tests compare what the engine prints on standard output).
 #include "event/EventNames.h"
 #include "strategy/data/DataManager.h"
 #include "util/TC_Logger.h"
@@ -10,7 +9,6 @@ namespace kolvex3test {
 
 inline void prepareEngineProcess() {
     ryn::initEventNamesAndErrorMessages();
-    ryn::DataManager::installCreator();
     sdkzif::globalLogger().setLogLevel("NONE");
 }
 

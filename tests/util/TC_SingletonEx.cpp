@@ -22,7 +22,9 @@ public:
 TEST(TC_SingletonEx, ResetBeforeFirstUseCreatesNothing) {
     Replaceable::resetInstance();
     EXPECT_EQ(constructions, 0);
+    EXPECT_FALSE(Replaceable::hasInstance());
     EXPECT_EQ(Replaceable::getInstance()->generation, 1);
+    EXPECT_TRUE(Replaceable::hasInstance());
     EXPECT_EQ(Replaceable::getInstance(), Replaceable::getInstance());
 }
 

@@ -20,9 +20,10 @@ DataManagerCreator::Creator& installedCreator() {
 
 }  // namespace
 
-void DataManagerCreator::install(Creator creator) {
+DataManagerCreator::Creator DataManagerCreator::install(Creator creator) {
     std::lock_guard<std::mutex> lock(creatorMutex());
-    installedCreator() = std::move(creator);
+    std::swap(installedCreator(), creator);
+    return creator;
 }
 
 void DataManagerCreator::ensureCreated() {

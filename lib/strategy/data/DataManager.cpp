@@ -39,6 +39,16 @@ void DataManager::installCreator() {
     DataManagerCreator::install([] { DataManager::getInstance(); });
 }
 
+namespace {
+
+// Installed when the program is loaded, before any start-up asks the configuration document to
+// build the store: every program that holds the data services (the Python module among them)
+// has it without a call of its own. A program without them never links this file, and has no
+// store to build.
+[[maybe_unused]] const bool dataManagerCreatorInstalled = (DataManager::installCreator(), true);
+
+}  // namespace
+
 std::shared_ptr<StrategyEngineLink> DataManager::getStrategyProxy() const {
     std::lock_guard<std::mutex> lock(_engineMutex);
     return _strategyProxy.lock();

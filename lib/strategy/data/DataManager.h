@@ -98,8 +98,8 @@ public:
     // for a finished run, and a reset of the singleton leaves no thread of the old instance.
     ~DataManager() override;
 
-    // Installs how the configuration document creates the store (DataManagerCreator). Safe to
-    // call more than once.
+    // Installs how the configuration document creates the store (DataManagerCreator); done when
+    // the program is loaded. Safe to call more than once.
     static void installCreator();
 
     // --- Engine link ---

@@ -361,6 +361,7 @@ TEST_F(StaticConfigManagerTest, LoadConfigOfAMissingFileFailsAsAnEmptyText) {
 
 TEST_F(StaticConfigManagerTest, InitRunsTheInstalledDataManagerCreator) {
     int32_t created = 0;
+    const ryn::DataManagerCreator::Creator previous = ryn::DataManagerCreator::install(nullptr);
     EXPECT_TRUE(config_->init());  // nothing installed: still true
     ryn::DataManagerCreator::install([&created] { ++created; });
     EXPECT_TRUE(config_->init());
@@ -368,6 +369,7 @@ TEST_F(StaticConfigManagerTest, InitRunsTheInstalledDataManagerCreator) {
     ryn::DataManagerCreator::install(nullptr);
     EXPECT_TRUE(config_->init());
     EXPECT_EQ(created, 2);
+    ryn::DataManagerCreator::install(previous);
 }
 
 TEST_F(StaticConfigManagerTest, ResetGivesAFreshDocumentAndOldHoldersKeepTheirs) {

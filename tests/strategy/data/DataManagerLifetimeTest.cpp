@@ -1,14 +1,15 @@
 // The data manager object: a fresh instance per reset, the engine link, and a reset that leaves
-// no client thread of the replaced instance running.
+// no client thread of the replaced instance running; and the configuration builds it at init.
 #include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
 #include "peers/EventPeer.h"
-#include "strategy/config/DataManagerCreator.h"
+#include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
 #include "strategy/data/DataProxy.h"
 #include "strategy/data/SignalProxy.h"
@@ -69,11 +70,18 @@ TEST(DataManagerLifetime, EngineLinkIsEmptyUntilSetAndAfterTheEngineIsGone) {
     EXPECT_EQ(manager->getStrategyProxy(), nullptr);
 }
 
-TEST(DataManagerLifetime, InstalledCreatorMakesTheInstance) {
-    DataManager::installCreator();
-    ryn::DataManagerCreator::ensureCreated();
-    EXPECT_NE(DataManager::getInstance(), nullptr);
-    ryn::DataManagerCreator::install(nullptr);
+// The configuration document's init builds the data manager in a program that installs nothing
+// itself, as the Python module runs. The child is a fresh run of this binary, so that no earlier
+// test has made the instance.
+TEST(DataManagerLifetime, ConfigurationInitBuildsTheDataManager) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool before = DataManager::hasInstance();
+            const bool initialised = ryn::StaticConfigManager::getInstance()->init();
+            std::_Exit(!before && initialised && DataManager::hasInstance() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(DataManagerLifetime, ResetStopsTheReplacedClientsAndASecondManagerWorks) {
