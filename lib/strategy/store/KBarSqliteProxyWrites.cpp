@@ -68,14 +68,16 @@ SqliteConnection KBarSqliteProxy::getWriteDatabase(int32_t tradeDate, int& err, 
     const int rc = SqliteHandle::open(path, connection);
     if (rc != SQLITE_OK) {
         err = ENO_KBAR_SQLITE_OPEN_FAIL;
-        KLOG_ERROR("create database error!tradeDate=" << tradeDate << "|path=" << path << "|rc=" << rc);
+        KLOG_ERROR("create database error!tradeDate=" << tradeDate);
+        KLOG_ERROR("bar database file=" << path << "|rc=" << rc << "|" << sqlite3_errstr(rc));
         return SqliteConnection();
     }
     SqliteHandle::applyStoreSettings(connection.get());
     std::string message;
     if (SqliteHandle::exec(connection.get(), kCreateBarTable, message) != SQLITE_OK) {
-        // The path is in the line so that a user can remove a file that is not a database.
-        KLOG_ERROR("getWriteDatabase sqlite3_exec sql error:" << message << "|path=" << path);
+        KLOG_ERROR("getWriteDatabase sqlite3_exec sql error:" << message);
+        // The file's path, so that a user can remove a file that is not a database.
+        KLOG_ERROR("bar database file=" << path);
         err = ENO_KBAR_SQLITE_RUN_FAIL;
         return SqliteConnection();
     }

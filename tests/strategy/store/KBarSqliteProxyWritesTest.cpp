@@ -291,12 +291,27 @@ TEST_F(KBarWrites, FileThatIsNotADatabase) {
     const std::string log = capturedLog([&] {
         EXPECT_EQ(ryn::ENO_KBAR_SQLITE_RUN_FAIL, store.saveBarList(kDate, 2, 1, blobList({{"A.CS", blob("a")}}), false));
     });
-    EXPECT_NE(std::string::npos, log.find("getWriteDatabase sqlite3_exec sql error:file is not a database|path=" + file()))
-        << log;
+    // The line as it stands, and the file on a line of its own so that a user can remove it.
+    EXPECT_NE(std::string::npos, log.find("]|getWriteDatabase sqlite3_exec sql error:file is not a database\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("]|bar database file=" + file() + "\n")) << log;
     algo::KBarList out;
     EXPECT_EQ(ryn::ENO_KBAR_SQLITE_RUN_FAIL, store.loadTradeDayBarSet(kDate, 2, 1, {"A.CS"}, out));
     std::set<std::string> symbols;
     EXPECT_EQ(ryn::ENO_KBAR_SQLITE_RUN_FAIL, store.getSymbols(kDate, 2, 1, symbols));
+}
+
+TEST_F(KBarWrites, ADatabaseThatCannotBeOpened) {
+    const std::string blocked = scratch.path() + "/blocked";
+    ASSERT_EQ(0, sdkzif::TC_FileUtil::writeAll(blocked, "not a folder"));
+    store.init(blocked, true);
+    const std::string log = capturedLog([&] {
+        EXPECT_EQ(ryn::ENO_KBAR_SQLITE_OPEN_FAIL,
+                  store.saveBarList(kDate, 2, 1, blobList({{"A.CS", blob("a")}}), false));
+    });
+    EXPECT_NE(std::string::npos, log.find("]|create database error!tradeDate=20190102\n")) << log;
+    EXPECT_NE(std::string::npos,
+              log.find("]|bar database file=" + blocked + "/2019/20190102|rc=14|unable to open database file\n"))
+        << log;
 }
 
 TEST_F(KBarWrites, SetCacheDirSwitchesDirectoryAndForgetsSavedSymbols) {
