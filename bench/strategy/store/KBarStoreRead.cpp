@@ -5,9 +5,13 @@
 // warm floor does the same on a connection and statement kept open. The ratio counters compare
 // the CPU time of each read with its floor's (cold with cold, warm with warm).
 // A year of one symbol (one file per trading day, about 260) is read the same two ways.
+// The presence check of a preparation lists the symbols of a day of 300 symbols with a fresh
+// store, which checks every stored group as a save does; its ratio counter compares its CPU time
+// per group with the cold floor of one read.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,6 +54,31 @@ const StoredDays& oneDay() {
     static const StoredDays days({kDay});
     return days;
 }
+
+constexpr int kSymbolsOfADay = 300;
+
+// One day's file holding the minute bars of 300 symbols.
+class StoredSymbols {
+public:
+    StoredSymbols() : root_("bench-kbar-symbols") {
+        sdkzif::globalLogger().setLogLevel("ERROR");
+        kolvex3bench::loadStockCalendar();
+        ryn::KBarSqliteProxy store;
+        store.init(root_.path(), true);
+        algo::KBarList list;
+        list.binType = 3;
+        for (int i = 0; i < kSymbolsOfADay; ++i) {
+            const std::string symbol = std::to_string(600000 + i) + ".CS";
+            list.binBufKey.push_back(symbol);
+            list.binBuf.push_back(kolvex3bench::minuteGroupBlob(symbol, kDay));
+        }
+        if (store.saveBarList(kDay, 2, 1, list, false) != 0) throw std::runtime_error("save failed");
+    }
+    const std::string& root() const { return root_.path(); }
+
+private:
+    kolvex3bench::BenchScratchDirectory root_;
+};
 
 const StoredDays& oneYear() {
     static const StoredDays days(kolvex3bench::tradingDaysOf2019());
@@ -195,5 +224,25 @@ void BM_LoadReverseYearWarm(benchmark::State& state) {
     state.counters["files"] = static_cast<double>(days.size());
 }
 BENCHMARK(BM_LoadReverseYearWarm)->Unit(benchmark::kMillisecond);
+
+void BM_StoredSymbolsOfADayCold(benchmark::State& state) {
+    static const StoredSymbols stored;
+    const double floorNs = Floor(oneDay().pathOfFirstDay(), true).meanNs(200);
+    const double start = kolvex3bench::threadCpuNs();
+    for (auto _ : state) {
+        ryn::KBarSqliteProxy store;
+        store.init(stored.root(), true);
+        std::set<std::string> symbols;
+        if (store.getSymbols(kDay, 2, 1, symbols) != 0 || symbols.size() != kSymbolsOfADay) {
+            state.SkipWithError("getSymbols failed");
+        }
+    }
+    const double perGroup = (kolvex3bench::threadCpuNs() - start) / static_cast<double>(state.iterations()) /
+                            kSymbolsOfADay;
+    state.counters["per_group_cpu_us"] = perGroup / 1000.0;
+    state.counters["ratio_to_cold_floor"] = perGroup / floorNs;
+    state.SetItemsProcessed(state.iterations() * kSymbolsOfADay);
+}
+BENCHMARK(BM_StoredSymbolsOfADayCold)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -195,16 +195,17 @@ int SignalProxy::appendListBars(const algo::KBarList& list, int32_t tradeDate, i
     }
     for (std::size_t index = 0; index < list.binBuf.size(); ++index) {
         algo::KBarGroup group;
-        bool decoded = false;
         try {
-            decoded = KBarProxy::binToBarGroup(list.binBuf[index], group);
-        } catch (const std::exception&) {
-            decoded = false;
-        }
-        if (!decoded) {
-            KLOG_ERROR("kbar proxy uncompree failed!symbol=" << list.binBufKey[index] << "|currentTradeDate="
-                                                             << tradeDate << "|barType=" << barType
-                                                             << "|interval=" << interval);
+            if (!KBarProxy::binToBarGroup(list.binBuf[index], group)) {
+                KLOG_ERROR("kbar proxy uncompree failed!symbol=" << list.binBufKey[index] << "|currentTradeDate="
+                                                                 << tradeDate << "|barType=" << barType
+                                                                 << "|interval=" << interval);
+                return ENO_DATA_UNCOMPRESS_FAIL;
+            }
+        } catch (const std::exception& error) {
+            KLOG_ERROR("kbar group does not decode!symbol=" << list.binBufKey[index] << "|currentTradeDate="
+                                                            << tradeDate << "|barType=" << barType
+                                                            << "|interval=" << interval << "|error=" << error.what());
             return ENO_DATA_UNCOMPRESS_FAIL;
         }
         bars.insert(bars.end(), group.bars.begin(), group.bars.end());

@@ -51,7 +51,7 @@ public:
     // The stored blobs of those symbols at that trade date (binBuf, binBufKey; binType 3).
     virtual int loadTradeDayBarSet(int32_t tradeDate, int32_t barType, int32_t interval,
                                    const std::vector<std::string>& symbols, algo::KBarList& out);
-    // The symbols stored for that trade date and span.
+    // The symbols stored for that trade date and span whose groups can be read.
     virtual int getSymbols(int64_t tradeDate, int32_t barType, int32_t interval, std::set<std::string>& out);
 
     // The read cache's retention for the span: its cacheDays entry, else 16 trade days for daily

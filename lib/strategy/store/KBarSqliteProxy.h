@@ -81,6 +81,8 @@ public:
                     uint32_t count, algo::KBarList& out) override;
     int loadTradeDayBarSet(int32_t tradeDate, int32_t barType, int32_t interval,
                            const std::vector<std::string>& symbols, algo::KBarList& out) override;
+    // A stored group that does not read (see KBarGroupCheck) is left out with an ERROR line: it
+    // counts as missing, so that the next preparation fetches it again and overwrites it.
     int getSymbols(int64_t tradeDate, int32_t barType, int32_t interval, std::set<std::string>& out) override;
 
     // ---- the current day's bars ----
@@ -128,6 +130,10 @@ private:
     // one was stored); 0 or the error that ends the history read.
     int loadDateIntoCache(const std::string& key, const std::string& symbol, int32_t date, int32_t barType,
                           int32_t interval, uint32_t count, KBarCacheEntry*& entry);
+    // Decodes a stored group blob whose bars must come in increasing timeStop; false with one
+    // ERROR line that names what is wrong (does not uncompress, does not decode, out of order).
+    static bool readStoredGroup(const std::string& key, int32_t date, int32_t barType, int32_t interval,
+                                const std::string& blob, algo::KBarGroup& group);
 
     std::string cacheDir_;
     std::unordered_map<std::string, KBarCacheEntry> readCache_;

@@ -82,59 +82,62 @@ int KBarSqliteProxy::loadReverse(const algo::RefData& refData, int32_t barType, 
 
 int KBarSqliteProxy::loadDateIntoCache(const std::string& key, const std::string& symbol, int32_t date,
                                        int32_t barType, int32_t interval, uint32_t count, KBarCacheEntry*& entry) {
+    const int64_t span = KBarSpan::seconds(barType, interval);
     algo::KBarList day;
     const int ret = loadTradeDayBarSet(date, barType, interval, {symbol}, day);
     // A failed read leaves nothing behind in the cache: the next read of the date asks the
     // file again instead of trusting a conclusion drawn from part of it.
-    if (ret == ENO_SUCC || ret == ENO_FILE_NOT_EXSIT) entry = &readCache_[key];
-    if (ret == ENO_FILE_NOT_EXSIT) {
-        entry->status[date] = ENO_FILE_NOT_EXSIT;
-        return ENO_SUCC;
-    }
-    if (ret != ENO_SUCC) {
+    if (ret != ENO_SUCC && ret != ENO_FILE_NOT_EXSIT) {
         KLOG_ERROR("loadTradeDayBarSet failed! currentTradeDate=" << date << "|barType=" << barType
                                                                   << "|interval=" << interval << "|ret=" << ret);
         return ret;
     }
-    if (day.binBuf.empty()) {
-        entry->status[date] = ENO_KBAR_NOT_EXSIT;
+    if (ret == ENO_FILE_NOT_EXSIT || day.binBuf.empty()) {
+        entry = &readCache_[key];
+        entry->status[date] = ret == ENO_FILE_NOT_EXSIT ? ENO_FILE_NOT_EXSIT : ENO_KBAR_NOT_EXSIT;
         return ENO_SUCC;
     }
-
-    std::string text;
     algo::KBarGroup group;
-    bool decoded = CompressUtil::lz4Uncompress(day.binBuf[0].data(), day.binBuf[0].size(), text);
-    if (decoded) {
-        // A blob that uncompresses but does not decode is as corrupt as one that does not
-        // uncompress: the read fails with the same code, no codec exception leaves the store.
-        try {
-            algo::KBarGroupBin groupBin;
-            binToObj(text, groupBin);
-            group = toBarGroup(groupBin);
-        } catch (const sdkzif::TteException& e) {
-            KLOG_ERROR("kbar group does not decode!barKey=" << key << "|error=" << e.what());
-            decoded = false;
-        }
-    }
-    if (decoded) {
-        // Bars out of order or twice (stored before such groups were refused) would give wrong
-        // closes: the read fails instead.
-        const std::string fault = KBarGroupCheck::orderFault(group.bars);
-        if (!fault.empty()) {
-            KLOG_ERROR("kbar group unsound!barKey=" << key << "|tradeDate=" << date << "|" << fault);
-            decoded = false;
-        }
-    }
-    if (!decoded) {
-        KLOG_ERROR("kbar proxy uncompree failed!"
-                   << "|currentTradeDate=" << date << "|barType=" << barType << "|interval=" << interval);
+    if (!readStoredGroup(key, date, barType, interval, day.binBuf[0], group)) {
+        // The group counts as missing from now on, so that a preparation fetches it again.
+        const auto stored = savedSymbols_.find(savedSymbolsKey(date, span));
+        if (stored != savedSymbols_.end()) stored->second.erase(symbol);
         return ENO_DATA_UNCOMPRESS_FAIL;
     }
+    entry = &readCache_[key];
     entry->status[date] = ENO_SUCC;
     entry->groups[date] = std::move(group);
     if (entry->minDate == 0 || date < entry->minDate) entry->minDate = date;
     if (count >= entry->maxCount) entry->maxCount = count;
     return ENO_SUCC;
+}
+
+bool KBarSqliteProxy::readStoredGroup(const std::string& key, int32_t date, int32_t barType, int32_t interval,
+                                      const std::string& blob, algo::KBarGroup& group) {
+    std::string text;
+    if (!CompressUtil::lz4Uncompress(blob.data(), blob.size(), text)) {
+        KLOG_ERROR("kbar proxy uncompree failed!"
+                   << "|currentTradeDate=" << date << "|barType=" << barType << "|interval=" << interval);
+        return false;
+    }
+    // A blob that uncompresses but does not decode is as corrupt as one that does not
+    // uncompress: the read fails with the same code, no codec exception leaves the store.
+    try {
+        algo::KBarGroupBin groupBin;
+        binToObj(text, groupBin);
+        group = toBarGroup(groupBin);
+    } catch (const sdkzif::TteException& e) {
+        KLOG_ERROR("kbar group does not decode!barKey=" << key << "|tradeDate=" << date << "|error=" << e.what());
+        return false;
+    }
+    // Bars out of order or twice (stored before such groups were refused) would give wrong
+    // closes: the read fails instead.
+    const std::string fault = KBarGroupCheck::orderFault(group.bars);
+    if (!fault.empty()) {
+        KLOG_ERROR("kbar group unsound!barKey=" << key << "|tradeDate=" << date << "|" << fault);
+        return false;
+    }
+    return true;
 }
 
 const algo::KBarGroup& KBarSqliteProxy::getDataFromCache(const std::string& key, int32_t tradeDate, bool& found,
@@ -221,12 +224,22 @@ int KBarSqliteProxy::getSymbols(int64_t tradeDate, int32_t barType, int32_t inte
     if (!connection) return err;
     SqliteStatement statement;
     std::set<std::string> stored;
-    int rc = SqliteHandle::prepare(connection.get(), "SELECT symbol FROM BAR WHERE TYPE=?", statement);
+    int rc = SqliteHandle::prepare(connection.get(), "SELECT symbol,data FROM BAR WHERE TYPE=?", statement);
     if (SqliteHandle::isMissingTable(rc)) return ENO_SUCC;  // a file no save has filled
     if (rc == SQLITE_OK) {
         sqlite3_bind_int64(statement.get(), 1, span);
-        rc = SqliteHandle::stepRows(statement.get(),
-                                    [&stored](sqlite3_stmt* row) { stored.insert(SqliteHandle::columnText(row, 0)); });
+        // Ticks are decoded as they are stored; a bar group is checked as a save checks it.
+        const bool checkGroups = barType != KBarSpan::kTickBarType;
+        rc = SqliteHandle::stepRows(statement.get(), [&](sqlite3_stmt* row) {
+            std::string symbol = SqliteHandle::columnText(row, 0);
+            const std::string fault = checkGroups ? KBarGroupCheck::blobFault(SqliteHandle::columnBlob(row, 1)) : "";
+            if (fault.empty()) {
+                stored.insert(std::move(symbol));
+                return;
+            }
+            KLOG_ERROR("stored kbar group unreadable, counted as missing!symbol="
+                       << symbol << "|tradeDate=" << date << "|type=" << span << "|" << fault);
+        });
     }
     // A listing cut short is neither remembered nor handed out.
     if (rc != SQLITE_DONE) return SqliteHandle::readFailed(connection.get(), rc, getDatabasePath(date));

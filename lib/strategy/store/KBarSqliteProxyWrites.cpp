@@ -249,15 +249,17 @@ int KBarSqliteProxy::saveBarListToTradeDayCache(int64_t tradeDate, int32_t barTy
     }
     for (std::size_t i = 0; i < list.binBuf.size(); ++i) {
         algo::KBarGroup group;
-        bool decoded = false;
         try {
-            decoded = binToBarGroup(list.binBuf[i], group);
+            if (!binToBarGroup(list.binBuf[i], group)) {
+                KLOG_ERROR("kbar proxy uncompree failed!symbol=" << list.binBufKey[i] << "|currentTradeDate="
+                                                                 << tradeDate << "|barType=" << barType
+                                                                 << "|interval=" << interval);
+                return ENO_DATA_UNCOMPRESS_FAIL;
+            }
         } catch (const sdkzif::TteException& e) {
-            KLOG_ERROR("kbar group does not decode!symbol=" << list.binBufKey[i] << "|error=" << e.what());
-        }
-        if (!decoded) {
-            KLOG_ERROR("kbar proxy uncompree failed!symbol=" << list.binBufKey[i] << "|currentTradeDate=" << tradeDate
-                                                             << "|barType=" << barType << "|interval=" << interval);
+            KLOG_ERROR("kbar group does not decode!symbol=" << list.binBufKey[i] << "|currentTradeDate=" << tradeDate
+                                                            << "|barType=" << barType << "|interval=" << interval
+                                                            << "|error=" << e.what());
             return ENO_DATA_UNCOMPRESS_FAIL;
         }
         for (const algo::KBar& bar : group.bars) refreshCurrentDayBar(bar, true);

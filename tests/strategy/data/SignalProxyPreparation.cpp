@@ -11,6 +11,7 @@
 #include "common/DateUtil.h"
 #include "refdata/MarketSessionManager.h"
 #include "support/CalendarFixture.h"
+#include "support/KBarBlobs.h"
 #include "support/LoggedOutput.h"
 #include "support/SignalProxyFixture.h"
 #include "util/TC_FileUtil.h"
@@ -19,6 +20,26 @@ namespace kolvex3test::signal_proxy_preparation {
 namespace {
 
 const char* const kStock = "600000.CS";
+
+// The history request of the stock's `count` one-minute bars up to 15:00 of the day.
+algo::KBarReq minuteHistory(int32_t date, uint32_t count) {
+    algo::KBarReq request;
+    request.symbol = kStock;
+    request.barType = 2;
+    request.interval = 1;
+    request.endTime = ryn::DateUtil::dateStrToMs(std::to_string(date)) + 15 * 3600 * 1000;
+    request.count = count;
+    return request;
+}
+
+algo::KBarSetReq minuteDay(int32_t date) {
+    algo::KBarSetReq request;
+    request.symbols = {kStock};
+    request.tradeDate = date;
+    request.barType = 2;
+    request.interval = 1;
+    return request;
+}
 
 std::vector<int32_t> requestedDays(const BarHostPeer& peer) {
     std::vector<int32_t> days;
@@ -208,6 +229,45 @@ TEST_F(SignalProxyPreparation, BarsThatCannotBeStoredEndTheBackTestWithTheStores
         EXPECT_EQ(engine->exits(), expected);
     }
     proxy.stop();
+}
+
+// A group stored before such groups were refused (its bars out of order) fails the reads over
+// its day, counts as missing for the next preparation, which fetches the day again and
+// overwrites it; the reads then succeed.
+TEST_F(SignalProxyPreparation, AStoredGroupThatDoesNotReadIsFetchedAgainAndOverwritten) {
+    _proxy->setRequireBars(60, 240);
+    const algo::BarInterval minutes = _owner.getRequireBars().at(0);
+    ASSERT_EQ(_proxy->prepareTradeDateBarData(20190104, {kStock}, minutes), 0);
+    const std::string spoiled =
+        BarHostPeer::badGroupBlob(minuteDay(20190104), kStock, BarHostPeer::BadGroup::outOfOrder);
+    kbar_blobs::RawDatabase db(_cache.path() + "/2019/20190104");
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db.handle(), "UPDATE BAR SET data=?", -1, &statement, nullptr), SQLITE_OK);
+    sqlite3_bind_blob(statement, 1, spoiled.data(), static_cast<int>(spoiled.size()), SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_DONE);
+    sqlite3_finalize(statement);
+
+    // A fresh client, as after a restart: its store knows nothing of the day yet.
+    ryn::SignalProxy restarted(_owner);
+    restarted.initSignalProxy("user1", "127.0.0.1", _peer.port(), _cache.path());
+    ASSERT_TRUE(waitUntil([&] { return restarted.getClient()->isConnected(); }));
+    restarted.setRequireBars(60, 240);
+    std::vector<algo::KBar> bars;
+    const std::string failed =
+        outputWhileLogging("ERROR", [&] { EXPECT_EQ(restarted.getBars(minuteHistory(20190104, 10), bars), 11); });
+    EXPECT_NE(failed.find("]|kbar group unsound!barKey=600000.CS_60|tradeDate=20190104|bars not in increasing "
+                          "timeStop|index=239"),
+              std::string::npos)
+        << failed;
+    EXPECT_EQ(failed.find("uncompree"), std::string::npos) << failed;
+
+    ASSERT_EQ(restarted.prepareTradeDateBarData(20190104, {kStock}, minutes), 0);
+    ASSERT_EQ(_peer.barSetRequestCount(), 2);
+    EXPECT_EQ(_peer.barSetRequests().back().symbols, std::vector<std::string>{kStock});
+    ASSERT_EQ(restarted.getBars(minuteHistory(20190104, 10), bars), 0);
+    const std::vector<algo::KBar> served = BarHostPeer::bars(kStock, 20190104, 2, 1);
+    EXPECT_TRUE(bars == std::vector<algo::KBar>(served.end() - 10, served.end()));
+    restarted.stop();
 }
 
 TEST_F(SignalProxyPreparation, StopEndsAPreparationLongBeforeItsTimeOut) {

@@ -75,6 +75,19 @@ protected:
     }
     algo::KBarList read(int64_t endTime, uint32_t count) { return read(store, endTime, count); }
 
+    // Replaces the symbol's stored blob of the date behind the store's back, as an older store
+    // may have kept it.
+    void overwriteStored(int32_t date, const std::string& data) {
+        RawDatabase db(store.getDatabasePath(date));
+        sqlite3_stmt* statement = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db.handle(), "UPDATE BAR SET data=? WHERE symbol=?", -1, &statement,
+                                                nullptr));
+        sqlite3_bind_blob(statement, 1, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, 2, kSymbol.c_str(), -1, SQLITE_TRANSIENT);
+        ASSERT_EQ(SQLITE_DONE, sqlite3_step(statement));
+        sqlite3_finalize(statement);
+    }
+
     void removeFiles() {
         for (const char* year : {"/2018", "/2019", "/2020"}) sdkzif::TC_FileUtil::removePath(scratch.path() + year, true);
     }
@@ -260,34 +273,64 @@ TEST_F(KBarReads, CorruptBlobsFailTheReadWithoutAnException) {
     struct Case {
         std::string data;
         const char* logged;
+        bool uncompresses;
     };
     const std::vector<algo::KBar> day = dayBars(20190103, 7);
     const Case cases[] = {
-        {"not an lz4 block", "kbar proxy uncompree failed!|currentTradeDate=20190103"},
-        {kbar_blobs::lz4("\x0a\x0a\x0a"), "kbar group does not decode!barKey=600000.CS_60"},
-        {kbar_blobs::lz4(std::string("\x29\x00\x01\x0a\x16\x03" "xyz" "\x0b", 10)), "kbar group does not decode"},
+        {"not an lz4 block", "kbar proxy uncompree failed!|currentTradeDate=20190103|barType=2|interval=1\n", false},
+        {kbar_blobs::lz4("\x0a\x0a\x0a"), "kbar group does not decode!barKey=600000.CS_60|tradeDate=20190103|error=",
+         true},
+        {kbar_blobs::lz4(std::string("\x29\x00\x01\x0a\x16\x03" "xyz" "\x0b", 10)), "kbar group does not decode", true},
         {groupBlob(kSymbol, 60, {day[0], day[2], day[1]}),
-         "kbar group unsound!barKey=600000.CS_60|tradeDate=20190103|bars not in increasing timeStop|index=2"},
-        {groupBlob(kSymbol, 60, {day[0], day[1], day[1], day[2]}), "bars not in increasing timeStop|index=2"}};
+         "kbar group unsound!barKey=600000.CS_60|tradeDate=20190103|bars not in increasing timeStop|index=2", true},
+        {groupBlob(kSymbol, 60, {day[0], day[1], day[1], day[2]}), "bars not in increasing timeStop|index=2", true}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
         KBarSqliteProxy fresh;
         fresh.init(scratch.path(), true);
-        RawDatabase db(fresh.getDatabasePath(20190103));
-        sqlite3_stmt* statement = nullptr;
-        ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db.handle(), "UPDATE BAR SET data=? WHERE symbol=?", -1, &statement,
-                                                nullptr));
-        sqlite3_bind_blob(statement, 1, c.data.data(), static_cast<int>(c.data.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(statement, 2, kSymbol.c_str(), -1, SQLITE_TRANSIENT);
-        ASSERT_EQ(SQLITE_DONE, sqlite3_step(statement));
-        sqlite3_finalize(statement);
+        overwriteStored(20190103, c.data);
         algo::KBarList out;
         const std::string log = capturedLog([&] {
             EXPECT_EQ(ryn::ENO_DATA_UNCOMPRESS_FAIL,
                       fresh.loadReverse(calendar_fixture::stock(), 2, 1, localMs(20190104, 14, 30), 6, out));
         });
         EXPECT_NE(std::string::npos, log.find(c.logged)) << log;
+        // One line says what is wrong: a group that uncompresses is not said not to.
+        EXPECT_EQ(c.uncompresses, log.find("uncompree") == std::string::npos) << log;
         EXPECT_TRUE(out.data.empty());
+        // Such a group counts as missing, so that a preparation fetches it again.
+        std::set<std::string> symbols;
+        const std::string listing = capturedLog([&] { EXPECT_EQ(ryn::ENO_SUCC, fresh.getSymbols(20190103, 2, 1, symbols)); });
+        EXPECT_TRUE(symbols.empty());
+        EXPECT_NE(std::string::npos,
+                  listing.find("]|stored kbar group unreadable, counted as missing!symbol=600000.CS|tradeDate=20190103|"
+                               "type=60|" +
+                               std::string(c.uncompresses ? "" : "does not uncompress|size=16")))
+            << listing;
     }
+}
+
+// A stored group that does not read counts as missing also for the store that saved it, once a
+// read has met it; saved over (fetched again), it reads.
+TEST_F(KBarReads, AStoredGroupThatDoesNotReadIsMissingUntilSavedOver) {
+    saveDay(20190102, dayBars(20190102, 4));
+    const std::vector<algo::KBar> day = dayBars(20190103, 7);
+    ASSERT_EQ(ryn::ENO_SUCC, store.saveBarList(20190103, 2, 1,
+                                               blobList({{kSymbol, groupBlob(kSymbol, 60, day)}, {"B.CS", blob("b")}}),
+                                               false));
+    overwriteStored(20190103, groupBlob(kSymbol, 60, {day[0], day[2], day[1]}));
+    std::set<std::string> symbols;
+    ASSERT_EQ(ryn::ENO_SUCC, store.getSymbols(20190103, 2, 1, symbols));
+    EXPECT_EQ((std::set<std::string>{kSymbol, "B.CS"}), symbols);  // as saved
+
+    capturedLog([&] { read(store, localMs(20190103, 14, 30), 6, ryn::ENO_DATA_UNCOMPRESS_FAIL); });
+    ASSERT_EQ(ryn::ENO_SUCC, store.getSymbols(20190103, 2, 1, symbols));
+    EXPECT_EQ(std::set<std::string>{"B.CS"}, symbols);
+
+    saveDay(20190103, day);
+    EXPECT_EQ((std::vector<double>{4, 5, 6, 7, 8, 9}), closes(read(localMs(20190103, 14, 30), 6)));
+    ASSERT_EQ(ryn::ENO_SUCC, store.getSymbols(20190103, 2, 1, symbols));
+    EXPECT_EQ((std::set<std::string>{kSymbol, "B.CS"}), symbols);
 }
 
 TEST_F(KBarReads, UnknownMarketGivesNothing) {

@@ -316,7 +316,9 @@ TEST_F(KBarWrites, ADatabaseThatCannotBeOpened) {
 
 TEST_F(KBarWrites, SetCacheDirSwitchesDirectoryAndForgetsSavedSymbols) {
     ASSERT_EQ(ryn::ENO_SUCC, store.saveBarList(kDate, 2, 1, blobList({{"A.CS", blob("a")}}), false));
-    RawDatabase(file()).exec("INSERT INTO BAR VALUES('X.CS', 60, 'x');");
+    KBarSqliteProxy other;  // behind the store's back
+    other.init(scratch.path(), true);
+    ASSERT_EQ(ryn::ENO_SUCC, other.saveBarList(kDate, 2, 1, blobList({{"X.CS", blob("x")}}), false));
     std::set<std::string> symbols;
     store.getSymbols(kDate, 2, 1, symbols);
     EXPECT_EQ((std::set<std::string>{"A.CS"}), symbols);  // from the index of saves
