@@ -100,6 +100,13 @@ int SignalProxy::fetchBars(const std::vector<std::string>& symbols, int32_t trad
     request.binType = kRequestBinType;
     int result = getBarsBySetSync(request, out);
     if (result == 0) result = onBarUpdateBat(request.tradeDate, barType, interval, out);
+    if (result != 0) {
+        // The day's bars exist but are not in the store: a history read must not pass over them.
+        withStore([&](KBarProxy& store) {
+            store.noteUnfetched(tradeDate, barType, interval, symbols, result);
+            return 0;
+        });
+    }
     return result;
 }
 

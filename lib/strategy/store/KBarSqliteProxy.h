@@ -8,8 +8,8 @@
 // algo::KBarGroupBin), or for ticks the received text turned into an encoded list of quotes.
 //
 // In memory: a read cache of decoded groups per bar key (readCache), the current day's bars fed
-// by live updates (currentDayBars, under the store mutex) and the symbols known to be stored per
-// trade date and span (savedSymbols).
+// by live updates (currentDayBars, under the store mutex), the symbols known to be stored per
+// trade date and span (savedSymbols), and the days of a series whose fetch failed (unfetchedDays).
 //
 // Only currentDayBars has a lock: the other operations must not run at the same time on one
 // store (the owner calls them from one thread at a time). Every operation opens its own
@@ -84,6 +84,9 @@ public:
     // A stored group that does not read (see KBarGroupCheck) is left out with an ERROR line: it
     // counts as missing, so that the next preparation fetches it again and overwrites it.
     int getSymbols(int64_t tradeDate, int32_t barType, int32_t interval, std::set<std::string>& out) override;
+    // Symbols stored for the day (the sound ones of a partly refused reply) are not marked.
+    void noteUnfetched(int32_t tradeDate, int32_t barType, int32_t interval, const std::vector<std::string>& symbols,
+                       int code) override;
 
     // ---- the current day's bars ----
 
@@ -117,19 +120,24 @@ private:
     // (see KBarGroupCheck): such a group is left out of the batch.
     static bool refuseUnsoundGroup(int64_t tradeDate, int32_t barType, int32_t interval, const std::string& symbol,
                                    const std::string& blob);
-    // After a save: the saved symbols are known to be stored, and the read cache forgets what it
-    // recorded for that date, so that the next read sees the new rows.
+    // After a save: the saved symbols are known to be stored (and no longer unfetched), and the
+    // read cache forgets what it recorded for that date, so that the next read sees the new rows.
     void noteSaved(int32_t tradeDate, int64_t span, const std::set<std::string>& symbols);
-    // Drops from one key's cache entry every conclusion a save of `tradeDate` can change.
-    static void forgetSavedDate(KBarCacheEntry& entry, int32_t tradeDate);
+    // Drops from the key's cache entry every conclusion that a save or a failed fetch of
+    // `tradeDate` can change.
+    void forgetDate(const std::string& key, int32_t tradeDate);
+    // The code of the failed fetch of the key's day, logged, when one is noted and the day has a
+    // bar stop at or before the end time (else no bar of it would be read); 0 otherwise.
+    int unfetchedCode(const std::string& key, const algo::RefData& refData, int32_t tradeDate, int64_t span,
+                      int64_t endTime) const;
 
     // Takes bars of `group` newest first with timeStop <= endTime until `collected` holds count.
     static void takeBars(const algo::KBarGroup& group, int64_t endTime, uint32_t count,
                          std::vector<algo::KBar>& collected);
     // Reads one date of one key from its file into the read cache (a status, and a group when
     // one was stored); 0 or the error that ends the history read.
-    int loadDateIntoCache(const std::string& key, const std::string& symbol, int32_t date, int32_t barType,
-                          int32_t interval, uint32_t count, KBarCacheEntry*& entry);
+    int loadDateIntoCache(const algo::RefData& refData, const std::string& key, int32_t date, int32_t barType,
+                          int32_t interval, int64_t endTime, uint32_t count, KBarCacheEntry*& entry);
     // Decodes a stored group blob whose bars must come in increasing timeStop; false with one
     // ERROR line that names what is wrong (does not uncompress, does not decode, out of order).
     static bool readStoredGroup(const std::string& key, int32_t date, int32_t barType, int32_t interval,
@@ -141,6 +149,8 @@ private:
     std::mutex currentDayMutex_;
     std::map<std::string, CurrentDayBar> currentDayBars_;
     std::unordered_map<uint64_t, std::set<std::string>> savedSymbols_;
+    // Per bar key, the days whose fetch failed, with the fetch's code; a save of the day drops it.
+    std::unordered_map<std::string, std::map<int32_t, int32_t>> unfetchedDays_;
 };
 
 }  // namespace ryn

@@ -54,7 +54,7 @@ int KBarSqliteProxy::loadReverse(const algo::RefData& refData, int32_t barType, 
                 cacheAnswersOlderDates = count <= maxCount && (minDate == 0 || current <= minDate);
             } else {
                 KBarCacheEntry* entry = nullptr;
-                const int ret = loadDateIntoCache(key, refData.symbol, current, barType, interval, count, entry);
+                const int ret = loadDateIntoCache(refData, key, current, barType, interval, endTime, count, entry);
                 if (ret != ENO_SUCC) return ret;
                 const auto group = entry->groups.find(current);
                 if (group != entry->groups.end()) takeBars(group->second, endTime, count, collected);
@@ -80,8 +80,10 @@ int KBarSqliteProxy::loadReverse(const algo::RefData& refData, int32_t barType, 
     return ENO_SUCC;
 }
 
-int KBarSqliteProxy::loadDateIntoCache(const std::string& key, const std::string& symbol, int32_t date,
-                                       int32_t barType, int32_t interval, uint32_t count, KBarCacheEntry*& entry) {
+int KBarSqliteProxy::loadDateIntoCache(const algo::RefData& refData, const std::string& key, int32_t date,
+                                       int32_t barType, int32_t interval, int64_t endTime, uint32_t count,
+                                       KBarCacheEntry*& entry) {
+    const std::string& symbol = refData.symbol;
     const int64_t span = KBarSpan::seconds(barType, interval);
     algo::KBarList day;
     const int ret = loadTradeDayBarSet(date, barType, interval, {symbol}, day);
@@ -93,6 +95,10 @@ int KBarSqliteProxy::loadDateIntoCache(const std::string& key, const std::string
         return ret;
     }
     if (ret == ENO_FILE_NOT_EXSIT || day.binBuf.empty()) {
+        // A day without the key's bars is passed over as one without trades, unless its fetch
+        // failed: its bars exist, and leaving them out would be a wrong history.
+        const int unfetched = unfetchedCode(key, refData, date, span, endTime);
+        if (unfetched != ENO_SUCC) return unfetched;
         entry = &readCache_[key];
         entry->status[date] = ret == ENO_FILE_NOT_EXSIT ? ENO_FILE_NOT_EXSIT : ENO_KBAR_NOT_EXSIT;
         return ENO_SUCC;
@@ -138,6 +144,21 @@ bool KBarSqliteProxy::readStoredGroup(const std::string& key, int32_t date, int3
         return false;
     }
     return true;
+}
+
+int KBarSqliteProxy::unfetchedCode(const std::string& key, const algo::RefData& refData, int32_t tradeDate,
+                                   int64_t span, int64_t endTime) const {
+    const auto days = unfetchedDays_.find(key);
+    if (days == unfetchedDays_.end()) return ENO_SUCC;
+    const auto day = days->second.find(tradeDate);
+    if (day == days->second.end()) return ENO_SUCC;
+    // The end time's trade date may not have begun (a read at the close belongs to the next
+    // trading day): none of its bars would be read, so its fetch does not matter to this read.
+    const std::vector<int64_t> stops =
+        MarketSessionManager::getInstance()->getBarTimeStops(tradeDate, refData, static_cast<int32_t>(span));
+    if (stops.empty() || stops.front() > endTime) return ENO_SUCC;
+    KLOG_ERROR("kbar day not fetched!barKey=" << key << "|tradeDate=" << tradeDate << "|ret=" << day->second);
+    return day->second;
 }
 
 const algo::KBarGroup& KBarSqliteProxy::getDataFromCache(const std::string& key, int32_t tradeDate, bool& found,

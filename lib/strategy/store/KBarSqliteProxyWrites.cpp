@@ -42,6 +42,7 @@ KBarSqliteProxy::~KBarSqliteProxy() = default;
 bool KBarSqliteProxy::setCacheDir(const std::string& cacheDir) {
     cacheDir_ = cacheDir;
     savedSymbols_.clear();
+    unfetchedDays_.clear();  // days of the former directory
     return true;
 }
 
@@ -199,17 +200,38 @@ void KBarSqliteProxy::noteSaved(int32_t tradeDate, int64_t span, const std::set<
     std::set<std::string>& known = savedSymbols_[savedSymbolsKey(tradeDate, span)];
     for (const std::string& symbol : symbols) {
         known.insert(symbol);
-        const auto cached = readCache_.find(getKBarKey(symbol, span));
-        if (cached == readCache_.end()) continue;
-        forgetSavedDate(cached->second, tradeDate);
+        const std::string key = getKBarKey(symbol, span);
+        const auto unfetched = unfetchedDays_.find(key);
+        if (unfetched != unfetchedDays_.end()) {
+            unfetched->second.erase(tradeDate);
+            if (unfetched->second.empty()) unfetchedDays_.erase(unfetched);
+        }
+        forgetDate(key, tradeDate);
     }
 }
 
-void KBarSqliteProxy::forgetSavedDate(KBarCacheEntry& entry, int32_t tradeDate) {
+void KBarSqliteProxy::noteUnfetched(int32_t tradeDate, int32_t barType, int32_t interval,
+                                   const std::vector<std::string>& symbols, int code) {
+    if (code == ENO_SUCC) return;
+    const int64_t span = KBarSpan::seconds(barType, interval);
+    const auto stored = savedSymbols_.find(savedSymbolsKey(tradeDate, span));
+    for (const std::string& symbol : symbols) {
+        if (stored != savedSymbols_.end() && stored->second.count(symbol) != 0) continue;
+        const std::string key = getKBarKey(symbol, span);
+        unfetchedDays_[key][tradeDate] = code;
+        // A read that found the day without the key's row before now learns why.
+        forgetDate(key, tradeDate);
+    }
+}
+
+void KBarSqliteProxy::forgetDate(const std::string& key, int32_t tradeDate) {
+    const auto cached = readCache_.find(key);
+    if (cached == readCache_.end()) return;
+    KBarCacheEntry& entry = cached->second;
     entry.status.erase(tradeDate);
     entry.groups.erase(tradeDate);
     // minDate and maxCount say that a read found nothing older than minDate it had not taken.
-    // A save of an older date breaks that: forget the conclusion until a read draws it again.
+    // A change of an older date breaks that: forget the conclusion until a read draws it again.
     if (entry.minDate != 0 && tradeDate < entry.minDate) {
         entry.minDate = 0;
         entry.maxCount = 0;

@@ -231,6 +231,35 @@ TEST_F(SignalProxyPreparation, BarsThatCannotBeStoredEndTheBackTestWithTheStores
     proxy.stop();
 }
 
+// A day whose groups were refused (or whose fetch failed) is not a day without trades: the
+// history reads that reach it report the code instead of passing over it (the strategy would
+// get the day before's close as flat suspended bars), until a preparation stores the day.
+TEST_F(SignalProxyPreparation, HistoryReadsReportADayThatCouldNotBePrepared) {
+    ryn::StaticConfigManager::getInstance()->fetchDataRetryCount = 1;
+    _proxy->setRequireBars(60, 240);
+    const algo::BarInterval minutes = _owner.getRequireBars().at(0);
+    ASSERT_EQ(_proxy->prepareTradeDateBarData(20190103, {kStock}, minutes), 0);
+    std::vector<algo::KBar> bars;
+
+    for (const BarHostPeer::BadGroup bad : {BarHostPeer::BadGroup::outOfOrder, BarHostPeer::BadGroup::notDecoding}) {
+        _peer.setBadGroup(kStock, bad);
+        outputWhileLogging("NONE", [&] { _proxy->prepareTradeDateBarData(20190104, {kStock}, minutes); });
+        bars.push_back(algo::KBar());
+        EXPECT_EQ(_proxy->getBars(minuteHistory(20190104, 240), bars), 11);
+        EXPECT_TRUE(bars.empty());
+    }
+    _peer.setBadGroup(kStock, BarHostPeer::BadGroup::none);
+    _peer.setResultCode(5);
+    outputWhileLogging("NONE", [&] { _proxy->prepareTradeDateBarData(20190104, {kStock}, minutes); });
+    EXPECT_EQ(_proxy->getBars(minuteHistory(20190104, 240), bars), 5);
+    EXPECT_EQ(_proxy->getBars(minuteHistory(20190103, 240), bars), 0);  // a read that does not reach it
+
+    _peer.setResultCode(0);
+    ASSERT_EQ(_proxy->prepareTradeDateBarData(20190104, {kStock}, minutes), 0);
+    ASSERT_EQ(_proxy->getBars(minuteHistory(20190104, 240), bars), 0);
+    EXPECT_TRUE(bars == BarHostPeer::bars(kStock, 20190104, 2, 1));
+}
+
 // A group stored before such groups were refused (its bars out of order) fails the reads over
 // its day, counts as missing for the next preparation, which fetches the day again and
 // overwrites it; the reads then succeed.

@@ -116,6 +116,23 @@ protected:
         }
     }
 
+    // The stock's history of `count` one-minute bars fails with the code in both forms: the
+    // record form raises "getBarsHistory fail: <code>", the consumer form returns the code and
+    // hands over nothing.
+    void expectHistoryFails(int32_t count, int32_t code) {
+        try {
+            _engine->getBarsHistory(kStock, 60, count, 0, 0);
+            ADD_FAILURE() << "no exception";
+        } catch (const ryn::StrategyException& error) {
+            EXPECT_EQ(std::string(error.what()), "getBarsHistory fail: " + std::to_string(code));
+        }
+        bool called = false;
+        EXPECT_EQ(
+            _engine->getBarsHistory(kStock, 60, count, [&](const std::vector<algo::KBar>&) { called = true; }, 0, 0),
+            code);
+        EXPECT_FALSE(called);
+    }
+
     BarHostPeer _peer;
     ScratchDirectory _cache{"engine-bars"};
     std::shared_ptr<ryn::StaticConfigManager> _config;
@@ -310,16 +327,26 @@ TEST_F(StrategyProxyBarsTest, HistoryReachingADayThatCannotBeReadReportsItsCode)
     setClock(localMs(20190104, 15, 0));
 
     EXPECT_EQ(_engine->getBarsHistory(kStock, 60, 240, 0, 0).size(), 240u);
-    try {
-        _engine->getBarsHistory(kStock, 60, 300, 0, 0);
-        ADD_FAILURE() << "no exception";
-    } catch (const ryn::StrategyException& error) {
-        EXPECT_STREQ(error.what(), "getBarsHistory fail: 11");
-    }
-    bool called = false;
-    EXPECT_EQ(_engine->getBarsHistory(kStock, 60, 300, [&](const std::vector<algo::KBar>&) { called = true; }, 0, 0),
-              11);
-    EXPECT_FALSE(called);
+    expectHistoryFails(300, 11);
+}
+
+// A day whose bars the bar host sent spoiled (refused by the store) is not a day without trades:
+// the history that reaches it reports the code in both forms, where it used to be the day
+// before's close repeated as flat suspended bars. Once the day is fetched, the history is real.
+TEST_F(StrategyProxyBarsTest, HistoryReachingARefusedDayReportsItsCodeInsteadOfFlatBars) {
+    _manager->setRequireBars(60, 240);
+    warmCache(kStock, {20190103});
+    _peer.setBadGroup(kStock, BarHostPeer::BadGroup::outOfOrder);
+    ASSERT_EQ(_manager->getTradeDayBars(20190104, {kStock}, 60, [](const std::vector<algo::KBar>&) {}), 11);
+    setClock(localMs(20190104, 15, 0));
+    expectHistoryFails(240, 11);
+
+    _peer.setBadGroup(kStock, BarHostPeer::BadGroup::none);
+    warmCache(kStock, {20190104});
+    const std::vector<ryn::RynBar> bars = _engine->getBarsHistory(kStock, 60, 240, 0, 0);
+    ASSERT_EQ(bars.size(), 240u);
+    EXPECT_EQ(bars.front().tradeDate, 20190104);
+    for (const ryn::RynBar& bar : bars) EXPECT_FALSE(bar.isSuspended);
 }
 
 TEST_F(StrategyProxyBarsTest, HistoryOutsideTheRequiredSpansOrTheCacheIsRefusedOrEmpty) {

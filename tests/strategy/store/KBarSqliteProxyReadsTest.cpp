@@ -333,6 +333,45 @@ TEST_F(KBarReads, AStoredGroupThatDoesNotReadIsMissingUntilSavedOver) {
     EXPECT_EQ((std::set<std::string>{kSymbol, "B.CS"}), symbols);
 }
 
+// A day whose fetch failed is not a day without trades: every read that reaches it reports the
+// fetch's code (whether the day has a file or not, and whatever an earlier read concluded)
+// until a save stores the day. Other symbols and shorter reads are not touched.
+TEST_F(KBarReads, ADayWhoseFetchFailedFailsTheReadsThatReachItUntilSaved) {
+    saveDay(20190102, dayBars(20190102, 4));
+    ASSERT_EQ(ryn::ENO_SUCC, store.saveBarList(20190103, 2, 1, blobList({{"B.CS", blob("b")}}), false));
+    saveDay(20190104, dayBars(20190104, 10));
+    // The walk passes over 2019-01-03 (no row for the stock) and remembers it.
+    EXPECT_EQ((std::vector<double>{4, 5, 6, 10, 11, 12}), closes(read(localMs(20190104, 14, 30), 100)));
+
+    store.noteUnfetched(20190103, 2, 1, {kSymbol}, 9999);
+    store.noteUnfetched(20181231, 2, 1, {"C.CS"}, 11);  // a day without a file
+    const auto readOf = [&](const std::string& symbol, uint32_t count, algo::KBarList& out) {
+        algo::RefData refData = calendar_fixture::stock();
+        refData.symbol = symbol;
+        int result = 0;
+        const std::string log = capturedLog(
+            [&] { result = store.loadReverse(refData, 2, 1, localMs(20190104, 14, 30), count, out); });
+        return std::make_pair(result, log);
+    };
+    algo::KBarList out;
+    const auto failed = readOf(kSymbol, 6, out);
+    EXPECT_EQ(9999, failed.first);
+    EXPECT_TRUE(out.data.empty());
+    EXPECT_NE(std::string::npos,
+              failed.second.find("]|kbar day not fetched!barKey=600000.CS_60|tradeDate=20190103|ret=9999\n"))
+        << failed.second;
+    EXPECT_EQ((std::vector<double>{10, 11, 12}), closes(read(localMs(20190104, 14, 30), 3)));
+    // At the close the end time belongs to the next trading day, whose bars all come later.
+    store.noteUnfetched(20190107, 2, 1, {kSymbol}, 8);
+    EXPECT_EQ((std::vector<double>{10, 11, 12}), closes(read(localMs(20190104, 15, 0), 3)));
+    EXPECT_EQ(11, readOf("C.CS", 100, out).first);
+    EXPECT_EQ(ryn::ENO_SUCC, readOf("B.CS", 100, out).first);
+    EXPECT_EQ(1u, out.data.size());
+
+    saveDay(20190103, dayBars(20190103, 7));
+    EXPECT_EQ((std::vector<double>{4, 5, 6, 7, 8, 9, 10, 11, 12}), closes(read(localMs(20190104, 14, 30), 9)));
+}
+
 TEST_F(KBarReads, UnknownMarketGivesNothing) {
     algo::RefData refData = calendar_fixture::stock();
     refData.tradeMarket = "XX";
