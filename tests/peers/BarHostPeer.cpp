@@ -204,12 +204,13 @@ std::string BarHostPeer::badGroupBlob(const algo::KBarSetReq& request, const std
     return kbar_blobs::groupBlob(symbol, span, groupBars);
 }
 
-void BarHostPeer::setSilent(bool silent) {
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-    }
-    if (silent) {
-        _events.script(kBarSetReqId, EventPeer::Script::neverReply());
+void BarHostPeer::setSilent(bool silent) { replaceReply(silent, EventPeer::Script::neverReply()); }
+
+void BarHostPeer::setClosing(bool closing) { replaceReply(closing, EventPeer::Script::close()); }
+
+void BarHostPeer::replaceReply(bool active, EventPeer::Script other) {
+    if (active) {
+        _events.script(kBarSetReqId, std::move(other));
     } else {
         installScript();
     }

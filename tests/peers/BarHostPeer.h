@@ -9,8 +9,8 @@
 // data, so the fixture's stores must be loaded (FixtureData::loadStores) before it answers.
 //
 // Knobs: a result code for every reply (8 not ready, 5, any other) or for the next few only,
-// blob and key lists of different lengths, one unsound group, and silence (requests are
-// recorded, never answered).
+// blob and key lists of different lengths, one unsound group, silence (requests are recorded,
+// never answered), and a close of the connection instead of a reply.
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -62,6 +62,8 @@ public:
     static std::string badGroupBlob(const algo::KBarSetReq& request, const std::string& symbol, BadGroup bad);
     // Requests are recorded but never answered.
     void setSilent(bool silent);
+    // Each request is recorded and answered by closing its connection.
+    void setClosing(bool closing);
 
     // --- What it has seen ---
     int32_t barSetRequestCount() const;
@@ -78,6 +80,8 @@ private:
     void fillReply(const ryn::EventPtr& request, const ryn::EventPtr& response);
     int32_t nextResultCode();
     void installScript();
+    // The script of bar-set requests: the reply, or instead of it `other` when `active`.
+    void replaceReply(bool active, EventPeer::Script other);
 
     mutable std::mutex _mutex;
     int32_t _resultCode = 0;

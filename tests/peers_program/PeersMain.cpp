@@ -6,14 +6,17 @@
 //
 //   kolvex3_peers --scenario backtest|live --days N --symbols M --port-file F [--strategy-id ID]
 //                 [--groups G] [--quote-span S] [--refuse-start CODE] [--positions reported]
-//                 [--record FILE] [--commands stdin] [--analyzer-json JSON]
+//                 [--record FILE] [--commands stdin] [--analyzer-json JSON] [--bar-fault FAULT]
 //
 // --groups: quote groups per day (4); --quote-span: the quotes' timeSpan in seconds (back-test 60,
 // a bar carried in each quote; 0 sends ticks); --refuse-start: the back-test start reply carries
 // this result code (a refusal); --positions reported: a filled target's run update holds the
 // filled quantity as the symbol's long position (by default no position is reported); --record:
 // what the peers receive, one line per event (ConversationRecord.h); --commands stdin: commands on standard input (PeerCommands.h);
-// --analyzer-json: the analyzer's parameters in the initial information ("{}").
+// --analyzer-json: the analyzer's parameters in the initial information ("{}");
+// --bar-fault: how the bar host answers every bar-set request: "held" (never), "not-ready" (code
+// 8), "close" (it closes the connection), "out-of-order" or "not-decoding" (the group of the
+// first scenario symbol spoiled that way).
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -53,13 +56,29 @@ struct Options {
     std::string recordFile;
     bool commandsOnStdin = false;
     std::string analyzerJson;  // empty: the scenario's own
+    std::string barFault;  // empty: sound replies
 };
+
+// Whether the text names a fault of --bar-fault.
+bool isBarFault(const std::string& text) {
+    return text == "held" || text == "not-ready" || text == "close" || text == "out-of-order" ||
+           text == "not-decoding";
+}
+
+void applyBarFault(const std::string& fault, const std::string& symbol, kolvex3test::BarHostPeer& barHost) {
+    constexpr int32_t notReady = 8;
+    if (fault == "held") barHost.setSilent(true);
+    if (fault == "not-ready") barHost.setResultCode(notReady);
+    if (fault == "close") barHost.setClosing(true);
+    if (fault == "out-of-order") barHost.setBadGroup(symbol, kolvex3test::BarHostPeer::BadGroup::outOfOrder);
+    if (fault == "not-decoding") barHost.setBadGroup(symbol, kolvex3test::BarHostPeer::BadGroup::notDecoding);
+}
 
 int usage(const std::string& problem) {
     std::cerr << problem << "\nusage: kolvex3_peers --scenario backtest|live --days N --symbols M --port-file F"
               << " [--strategy-id ID] [--groups G] [--quote-span S] [--refuse-start CODE] [--positions reported]"
               << " [--record FILE] [--analyzer-json JSON]"
-              << " [--commands stdin]" << std::endl;
+              << " [--commands stdin] [--bar-fault held|not-ready|close|out-of-order|not-decoding]" << std::endl;
     return 2;
 }
 
@@ -105,6 +124,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& problem)
             options.commandsOnStdin = true;
         } else if (name == "--analyzer-json" && !value.empty()) {
             options.analyzerJson = value;
+        } else if (name == "--bar-fault" && isBarFault(value)) {
+            options.barFault = value;
         } else {
             problem = "bad option " + name + " " + value;
             return false;
@@ -197,6 +218,7 @@ int main(int argc, char** argv) {
     }
     kolvex3test::DataHostPeer dataHost(fixture);
     kolvex3test::BarHostPeer barHost;
+    applyBarFault(options.barFault, scenario.symbols.front(), barHost);
     kolvex3test::LoginPeer login;
     record.follow(login.events(), "login");
     record.follow(strategyServer.events(), "strategy");

@@ -13,8 +13,9 @@ the error it met, then after cleanState a start of the same strategy object), "p
 pre-market time is set), "failed-starts-first" (before its start, the strategy object is started
 with an empty configuration and with a missing configuration file, printing what each gave),
 "server-texts" (onInitialize prints the analyzer's values "ratio", "window", "label" and "raw";
-order updates and the exit print their records' texts; texts escaped). A start that fails prints
-"INIT-FAILED" and the error.
+order updates and the exit print their records' texts; texts escaped), "interruptible" (Ctrl-C
+is the engine's to act on, as in "ctrl-c", but nothing sends it). A start that fails prints
+"INIT-FAILED" and the error; one that succeeds prints "RUNNING" before the run's loop starts.
 
 Like any strategy, it sets its symbol pool and its pre-market time through init_param; the
 pre-market time in on_initialize, after the server's configuration has replaced the local one.
@@ -145,6 +146,7 @@ def run_once(config_path, behaviours):
     except RuntimeError as error:
         say("INIT-FAILED", error)
         return
+    say("RUNNING")
     try:
         strategy.waitForShutDown()
     except ValueError:
@@ -185,7 +187,7 @@ def act_after_the_end(strategy, config_path):
 def main():
     config = pathlib.Path(sys.argv[1]).resolve()
     behaviours = sys.argv[2:]
-    if "ctrl-c" in behaviours:
+    if "ctrl-c" in behaviours or "interruptible" in behaviours:
         # A process started in the background of a non-interactive shell (as CI may start the
         # tests) inherits SIGINT ignored, and the interpreter keeps it so. The run must hand back
         # whatever handler it found: give it the interpreter's own to find.

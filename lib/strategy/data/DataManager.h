@@ -155,6 +155,11 @@ public:
     // Stops the preparation and the data-host client for good (acts once). The engine's
     // termination calls it first.
     void terminateDataProxy();
+    // An exit was requested: the preparation stops for good (the trade-date wait, the back-test
+    // thread and the live pauses end at once) and both clients stop retrying their fetches; the
+    // clients stay connected for what the strategy still asks while it is told of the exit.
+    // Any thread.
+    void stopForExit();
     // Whether the data services were terminated: nothing is prepared any more.
     bool isStopped() const;
 

@@ -25,6 +25,12 @@ int32_t DataManager::waitForTradeDate(int32_t tradeDate) { return _preparation->
 
 void DataManager::setPrepareRetryPauseMs(int64_t milliseconds) { _preparation->setRetryPauseMs(milliseconds); }
 
+void DataManager::stopForExit() {
+    _preparation->stop();
+    _signalProxy->stopFetching();
+    _dataProxy->stopFetching();
+}
+
 bool DataManager::isStopped() const { return _preparation->isStopped(); }
 
 void DataManager::terminateSignalProxy() {

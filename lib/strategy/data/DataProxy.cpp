@@ -60,13 +60,17 @@ bool DataProxy::initDataProxy(const std::string& userName, const std::string& ho
     return true;
 }
 
-void DataProxy::stop() {
+void DataProxy::stopFetching() {
     {
         // Under the pause's mutex, so that a pause about to wait cannot miss the wake-up.
         std::lock_guard<std::mutex> lock(_stopMutex);
         _stopped.store(true);
     }
     _stopCondition.notify_all();
+}
+
+void DataProxy::stop() {
+    stopFetching();
     std::shared_ptr<RemoteEventClient> client;
     {
         std::lock_guard<std::mutex> lock(_clientMutex);

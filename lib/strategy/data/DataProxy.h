@@ -71,6 +71,9 @@ public:
     // A second call puts a new client in place of the first.
     bool initDataProxy(const std::string& userName, const std::string& host, int32_t port,
                        const std::string& dataDirectory);
+    // Sets the stop flag: the field preparation and its pauses end; the client stays (an exit
+    // request).
+    void stopFetching();
     // Stops the client for good and sets the stop flag; a second call only sets the flag.
     void stop();
     bool isStopped() const { return _stopped.load(); }

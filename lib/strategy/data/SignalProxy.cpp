@@ -169,12 +169,16 @@ void SignalProxy::clearPending(int32_t tradeDate) {
     if (store) store->clearPending(tradeDate);
 }
 
-void SignalProxy::stop() {
+void SignalProxy::stopFetching() {
     {
         std::lock_guard<std::mutex> lock(_stopMutex);
         _stopFlag.store(true);
     }
     _stopCondition.notify_all();
+}
+
+void SignalProxy::stop() {
+    stopFetching();
     std::shared_ptr<RemoteEventClient> client;
     {
         std::lock_guard<std::mutex> lock(_membersMutex);

@@ -85,6 +85,8 @@ public:
     // Drops the store's current-day bars (the date is not used).
     void clearPending(int32_t tradeDate);
 
+    // Sets the stop flag: fetch loops and their pauses end; the client stays (an exit request).
+    void stopFetching();
     // Sets the stop flag; stops and releases the client the first time it finds one.
     void stop();
     bool isStopped() const { return _stopFlag.load(); }

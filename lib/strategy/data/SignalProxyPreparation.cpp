@@ -1,6 +1,7 @@
 // Bar preparation: before a run and for every new trade date, the store is made to hold, for every
 // required span, the bars of the trading days the strategy's history calls will read. A span's
 // first pass covers its required days once; later passes cover one day. Every wait wakes on stop.
+// Console lines are written with one call each: this runs beside the strategy's own output.
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "strategy/data/PipeJoined.h"
 #include "strategy/data/SignalProxy.h"
 #include "strategy/store/KBarKey.h"
+#include "util/ConsoleLine.h"
 #include "util/TC_Logger.h"
 #include "util/TC_TimeUtil.h"
 
@@ -142,13 +144,13 @@ bool SignalProxy::preparePass(int32_t tradeDate, const algo::BarInterval& interv
         KLOG_INFO("firstIn begin preparecount=" << count << "|item=" << interval.writeToJsonString()
                                                 << "|days size=" << days.size() << "|days=" << pipeJoined(days)
                                                 << "|symbols.size=" << symbols.size());
-        std::cout << "loading kbar(" << algo::barTypeToString(interval.barType) << ") ..." << std::endl;
+        sdkzif::printConsoleLine("loading kbar(" + algo::barTypeToString(interval.barType) + ") ...");
     }
     const float step = days.empty() ? 1.0f : 1.0f / static_cast<float>(days.size());
     float progress = 0;
     for (const int32_t day : days) {
         if (_stopFlag.load()) {
-            if (firstPass) std::cout << "terminate" << std::endl;
+            if (firstPass) sdkzif::printConsoleLine("terminate");
             return false;
         }
         if (showProgress) printProgress(progress);
@@ -213,7 +215,7 @@ int SignalProxy::fetchUntilSettled(int32_t tradeDate, const std::vector<std::str
                     << ",interval=" << interval.interval << ",require size=" << missing.size() << ",elapse ["
                     << static_cast<int64_t>(config->timeOut) * timeouts / 1000 << "] seconds!";
             KLOG_ERROR(message.str());
-            std::cout << message.str() << std::endl;
+            sdkzif::printConsoleLine(message.str());
             ++timeouts;
             if (!warnAfterTimeout(message.str(), timeouts)) return 1;
             if (_stopFlag.load()) return 0;

@@ -55,7 +55,11 @@ void StrategyProxy::onTimerEvent(const EventPtr& event) {
     }
 }
 
-void StrategyProxy::onNetEvent(const EventPtr& event) { _eventQueue.push_back(event); }
+void StrategyProxy::onNetEvent(const EventPtr& event) {
+    // The server's exit notice ends the waits of the data services like a local exit request.
+    if (event && event->getEventId() == EXIT_EVENT_ID) noteExitRequest(event, false);
+    _eventQueue.push_back(event);
+}
 
 bool StrategyProxy::isBackTest() { return StaticConfigManager::getInstance()->backTest; }
 

@@ -140,7 +140,8 @@ public:
     // --- Exit and termination ---
 
     // Ends the run with `code`: at once when `immediately`, otherwise through the exit event
-    // (1502) on the queue, so that the strategy is told on the interpreter's thread. Any thread.
+    // (1502) on the queue, so that the strategy is told on the interpreter's thread; the waits
+    // of the data services end at once (see runRequestedExit). Any thread.
     void exitStrategy(int32_t code, bool immediately) override;
     // Ends the run as failed with `code` and `message`: through the exit event like any other
     // exit (the strategy is told both, the code is shown), but ahead of the events still queued,
@@ -413,7 +414,16 @@ private:
     std::vector<GroupMode> groupModeAnalyzers() const;
     void setUpAnalyzerTimers();
     // The day's start before its open: match dates (live), focus sets, the strategy's choice.
+    // When an exit was requested while the day's data was made ready, the exit runs instead.
     void beginTradeDate();
+    // Keeps the first exit requested (an error exit, which goes ahead of the queue, replaces it)
+    // and ends the data services' waits and retries, which an exit request must not wait for.
+    void noteExitRequest(const EventPtr& event, bool first);
+    // Runs the exit handler with the requested exit now, inside the handler that waited for the
+    // data services: a day whose data could not be made ready does not begin, and the queued
+    // copy of the exit is never reached (the engine is terminated). False when no exit was
+    // requested or the engine has already ended.
+    bool runRequestedExit();
     // Makes the new date's data ready: a back-test waits for the preparation thread to reach it,
     // a live run prepares it now. The result is not examined: a preparation that died has asked
     // for the run's exit itself.
@@ -433,6 +443,9 @@ private:
     sdkzif::TC_SyncQueue<EventPtr> _eventQueue;
     std::atomic<bool> _terminated{false};
     std::atomic<bool> _inited{false};
+    // The exit the loop will reach first; empty until an exit is requested.
+    std::mutex _exitRequestMutex;
+    EventPtr _requestedExit;
     // Set by initStrategyNet before any other thread reads it, kept until destruction.
     std::shared_ptr<RemoteEventClient> _strategyClient;
     std::atomic<int32_t> _tradeDate{0};

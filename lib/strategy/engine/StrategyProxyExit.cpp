@@ -47,11 +47,36 @@ void StrategyProxy::exitStrategy(int32_t code, bool immediately) {
         terminate(code);
         return;
     }
-    _eventQueue.push_back(exitEvent(code, errorCodeToMsg(code)));
+    const EventPtr event = exitEvent(code, errorCodeToMsg(code));
+    noteExitRequest(event, false);
+    _eventQueue.push_back(event);
 }
 
 void StrategyProxy::exitWithError(int32_t code, const std::string& message) {
-    _eventQueue.push_front(exitEvent(code, message));
+    const EventPtr event = exitEvent(code, message);
+    noteExitRequest(event, true);
+    _eventQueue.push_front(EventPtr(event));
+}
+
+void StrategyProxy::noteExitRequest(const EventPtr& event, bool first) {
+    {
+        std::lock_guard<std::mutex> lock(_exitRequestMutex);
+        if (first || !_requestedExit) _requestedExit = event;
+    }
+    // The loop may be held inside a handler that waits for the data services (a trade date's
+    // bars, a retry of the bar host): those waits end now, so the loop reaches the exit.
+    DataManager::getInstance()->stopForExit();
+}
+
+bool StrategyProxy::runRequestedExit() {
+    EventPtr event;
+    {
+        std::lock_guard<std::mutex> lock(_exitRequestMutex);
+        event = _requestedExit;
+    }
+    if (!event || isTerminated()) return false;
+    processExit(event);
+    return true;
 }
 
 void StrategyProxy::processExit(const EventPtr& event) {

@@ -25,6 +25,7 @@ void StrategyProxy::processMarketDynmaic(const EventPtr& event) {
     if (isBackTest()) Clock::getInstance()->latestEventTime.store(info.timeStamp);
     setTradeDate(info.tradeDate);
     if (beforeOpen) beginTradeDate();
+    if (isTerminated()) return;  // the requested exit ran instead of the day
     onProcessMarketDynamic(info);
 }
 
@@ -41,6 +42,7 @@ void StrategyProxy::beginTradeDate() {
     const std::shared_ptr<DataManager> dataManager = DataManager::getInstance();
     const int32_t tradeDate = getTradeDate();
     processChangeTradeDate(tradeDate);
+    if (runRequestedExit()) return;
     if (!isBackTest()) dataManager->reloadMatchDates();
     // The focus sets of the previous day end here; a non-match date keeps them empty.
     dataManager->clearFocusSymbols();
