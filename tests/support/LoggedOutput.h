@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/GlobalEnv.h"
+#include "support/ScopedLogLevel.h"
 #include "util/TC_Logger.h"
 
 namespace kolvex3test {
@@ -20,22 +21,19 @@ inline void logToStandardOutput() {
     logger.getRoll()->init("", "");  // no file: standard output
 }
 
-// Runs the steps with the logger at `level` ("ERROR", "INFO", "DEBUG"); the logger is silent
-// ("NONE") again afterwards, as the engine tests keep it.
+// Runs the steps with the logger at `level` ("ERROR", "INFO", "DEBUG") and returns what they
+// printed; the logger has the level it had before again afterwards.
 inline std::string outputWhileLogging(const std::string& level, const std::function<void()>& steps) {
     logToStandardOutput();
-    sdkzif::globalLogger().setLogLevel(level);
+    const ScopedLogLevel logging(level);
     testing::internal::CaptureStdout();
     try {
         steps();
     } catch (...) {
         testing::internal::GetCapturedStdout();
-        sdkzif::globalLogger().setLogLevel("NONE");
         throw;
     }
-    const std::string output = testing::internal::GetCapturedStdout();
-    sdkzif::globalLogger().setLogLevel("NONE");
-    return output;
+    return testing::internal::GetCapturedStdout();
 }
 
 // How often the text occurs in the output.

@@ -67,6 +67,7 @@ struct ProgramGuard {
 
 TEST(PeersProgram, ServesABackTestReplayAndEndsOnSigterm) {
     prepareEngineProcess();
+    const FreshConfigurationAfterwards freshConfiguration;
     ScratchDirectory scratch("peers-program");
     const std::string portFile = scratch.path() + "/ports";
     const std::string program = std::string(KOLVEX3_BINARY_DIR) + "/tests/kolvex3_peers";

@@ -155,6 +155,8 @@ protected:
         }
     }
 
+    // Declared first, so that it goes last: after the peers and the scratch folder.
+    FreshConfigurationAfterwards freshConfiguration;
     ScratchDirectory scratch{"engine-startup"};
     LoginPeer login;
     DataHostPeer dataHost;
