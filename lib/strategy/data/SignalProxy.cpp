@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "common/DateUtil.h"
 #include "common/ENO.h"
 #include "common/ErrMsg.h"
 #include "records/EnumerationTexts.h"
@@ -21,7 +22,7 @@ std::string getKBarKey(const std::string& symbol, int32_t barType, int32_t inter
     return getKBarKey(symbol, KBarSpan::seconds(barType, interval));
 }
 
-SignalProxy::SignalProxy(BarClientOwner& owner) : _owner(owner) {}
+SignalProxy::SignalProxy(BarClientOwner& owner) : _owner(owner), _secondsOfDayClock(&DateUtil::secondsOfDayNow) {}
 
 SignalProxy::~SignalProxy() { stop(); }
 

@@ -173,8 +173,12 @@ public:
     // the store's oldest date for history reads) and whether the run starts in trading hours.
     bool startThread(int32_t tradeDate);
     // A live run started between the earliest open and the latest close (+10 s) of the trade
-    // markets; never in a back-test.
+    // markets; never in a back-test. "Now" is the second of the day the clock reads.
     bool checkStartInTrading(int32_t tradeDate);
+    // The local second of the day the start-in-trading check compares with the markets' hours:
+    // the system clock, unless another (a test's) is handed in before the start.
+    using SecondsOfDayClock = std::function<int64_t()>;
+    void setSecondsOfDayClock(SecondsOfDayClock clock);
     // For every required span: its first pass covers its required trading days before the date
     // (the date too in a back-test or a start in trading hours), later passes one day. A date not
     // after the last prepared one is refused.
@@ -250,6 +254,7 @@ private:
     std::atomic<int32_t> _maxPrepareCount{1};
     std::atomic<int32_t> _startTradeDate{0};
     std::atomic<bool> _startInTrading{false};
+    SecondsOfDayClock _secondsOfDayClock;  // set before the start, read by checkStartInTrading
     std::atomic<int32_t> _firstTradeDate{0};
     std::unordered_set<std::string> _subscribedSymbols;  // interpreter's thread only
     std::atomic<bool> _stopFlag{false};

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "common/DateUtil.h"
 #include "common/ENO.h"
@@ -37,12 +38,14 @@ std::string intervalsText(const std::vector<algo::BarInterval>& intervals) {
 
 }  // namespace
 
+void SignalProxy::setSecondsOfDayClock(SecondsOfDayClock clock) { _secondsOfDayClock = std::move(clock); }
+
 bool SignalProxy::checkStartInTrading(int32_t /*tradeDate*/) {
     if (isBackTest()) return false;
     const std::vector<std::string> markets = _owner.getTradeMarkets();
     const int64_t open = MarketSessionManager::getMarketOpenTimeSec(markets);
     const int64_t close = MarketSessionManager::getMarketCloseTimeSec(markets);
-    const int64_t now = DateUtil::secondsOfDayNow();
+    const int64_t now = _secondsOfDayClock();
     std::string marketList;
     for (const std::string& market : markets) marketList += market + " ";
     const bool inTrading = open < now && now < close + kCloseGraceSeconds;

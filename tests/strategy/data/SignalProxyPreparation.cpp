@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "common/DateUtil.h"
 #include "refdata/MarketSessionManager.h"
 #include "support/CalendarFixture.h"
 #include "support/KBarBlobs.h"
@@ -96,18 +95,16 @@ TEST_F(SignalProxyPreparation, StartFixesTheOldestDateOfTheRequiredBars) {
     owner().addBarInterval(2, 1, 5);
     owner().addBarInterval(2, 5, 0);
     owner().addBarInterval(0, 1, 3);
-    _proxy->startThread(20190110);  // in trading hours or not: the wall clock decides
+    _proxy->setSecondsOfDayClock([] { return 0; });  // midnight: not in trading hours
+    EXPECT_FALSE(_proxy->startThread(20190110));
     // Five trading days before 2019-01-10 (the largest depth so far, also for the daily bars).
     EXPECT_EQ(_proxy->getKBarStore()->minTradeDate, 20190103);
 }
 
-// The wall clock decides whether a live run starts in trading hours; the markets' hours are
-// placed around it: opened 10 and closed 5 minutes ago, opening in 5 and closing in 10 minutes
-// (together they span now), and opening in 10 minutes.
+// A live run starts in trading hours between the earliest open and the latest close (+10 s) of
+// its trade markets, by the second of the day the handed clock reads: EARLY trades 09:30-11:30,
+// LATE 13:00-15:00 (together 09:30-15:00), AHEAD 21:00-23:00.
 TEST_F(SignalProxyPreparation, AStartBetweenTheEarliestOpenAndTheLatestCloseIsInTrading) {
-    const int64_t now = ryn::DateUtil::secondsOfDayNow();
-    // An open second of 0 would count as no open at all.
-    const int64_t earliestOpen = now == 600 ? now - 700 : now - 600;
     const auto market = [](const std::string& name, int64_t open, int64_t close) {
         algo::MarketOpenSession session;
         session.marketName = name;
@@ -116,31 +113,35 @@ TEST_F(SignalProxyPreparation, AStartBetweenTheEarliestOpenAndTheLatestCloseIsIn
         return session;
     };
     ryn::MarketSessionManager::getInstance()->setData(
-        {market("EARLY", earliestOpen, now - 300), market("LATE", now + 300, now + 600),
-         market("AHEAD", now + 600, now + 1200)},
-        {});
+        {market("EARLY", 34200, 41400), market("LATE", 46800, 54000), market("AHEAD", 75600, 82800)}, {});
     const std::string warning = "!!!!!!!!!!!!!!!warnning:[start in trading time] !!!!!!!!!!!!!!!!!\n";
-    const auto fields = [](const std::string& markets, int64_t open, int64_t close) {
-        return "|markets=" + markets + "|openSec=" + std::to_string(open) + "|closeSec=" + std::to_string(close);
-    };
+    const std::string earlyAndLate = "|markets=EARLY LATE |openSec=34200|closeSec=54000\n";
     struct Case {
         const char* name;
         std::vector<std::string> markets;
         bool backTest;
+        int64_t now;
         bool inTrading;
         std::string logged;  // empty: nothing logged
     };
     const Case cases[] = {
-        {"between the markets' hours", {"EARLY", "LATE"}, false, true,
-         "start in trading!nowSec=" + fields("EARLY LATE ", earliestOpen, now + 600)},
-        {"before the open", {"AHEAD"}, false, false,
-         "start normal!nowSec=" + fields("AHEAD ", now + 600, now + 1200)},
-        {"a back-test", {"EARLY", "LATE"}, true, false, ""},
+        {"09:35", {"EARLY", "LATE"}, false, 34500, true, "start in trading!nowSec=34500" + earlyAndLate},
+        {"between the markets' hours", {"EARLY", "LATE"}, false, 43200, true,
+         "start in trading!nowSec=43200" + earlyAndLate},
+        {"within the grace after the close", {"EARLY", "LATE"}, false, 54005, true,
+         "start in trading!nowSec=54005" + earlyAndLate},
+        {"at the grace's end", {"EARLY", "LATE"}, false, 54010, false, "start normal!nowSec=54010" + earlyAndLate},
+        {"at the open exactly", {"EARLY", "LATE"}, false, 34200, false, "start normal!nowSec=34200" + earlyAndLate},
+        {"at midnight", {"EARLY", "LATE"}, false, 0, false, "start normal!nowSec=0" + earlyAndLate},
+        {"before the open", {"AHEAD"}, false, 34500, false,
+         "start normal!nowSec=34500|markets=AHEAD |openSec=75600|closeSec=82800\n"},
+        {"a back-test", {"EARLY", "LATE"}, true, 34500, false, ""},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         owner().tradeMarkets = each.markets;
         setBackTest(each.backTest);
+        _proxy->setSecondsOfDayClock([&] { return each.now; });
         bool inTrading = !each.inTrading;
         const std::string output =
             outputWhileLogging("INFO", [&] { inTrading = _proxy->checkStartInTrading(20190110); });
@@ -149,12 +150,7 @@ TEST_F(SignalProxyPreparation, AStartBetweenTheEarliestOpenAndTheLatestCloseIsIn
         if (each.logged.empty()) {
             EXPECT_EQ(output.find("nowSec="), std::string::npos) << output;
         } else {
-            // The second of the day may have moved on since `now` was read: it is not compared.
-            const std::string head = each.logged.substr(0, each.logged.find('=') + 1);
-            const std::string tail = each.logged.substr(each.logged.find('|'));
-            const size_t at = output.find(head);
-            ASSERT_NE(at, std::string::npos) << output;
-            EXPECT_NE(output.find(tail + "\n", at), std::string::npos) << output;
+            EXPECT_NE(output.find("|" + each.logged), std::string::npos) << output;
         }
     }
 }
