@@ -1,7 +1,9 @@
 // Termination of the engine against a live strategy-server peer: the heartbeat thread of each
-// run, no thread left behind after a run, and termination racing a connection that drops.
+// run (and its silence while disconnected or never set up), no thread left behind after a run,
+// and termination racing a connection that drops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -10,8 +12,10 @@
 #include "peers/EventPeer.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/engine/ManagerThread.h"
+#include "support/LoggedOutput.h"
 #include "support/RecordingStrategy.h"
 #include "support/ThreadCount.h"
+#include "support/WaitUntil.h"
 #include "util/TC_Logger.h"
 #include "util/TC_TimeProvider.h"
 
@@ -92,6 +96,56 @@ TEST_F(StrategyProxyTerminationTest, ReleasingAnEngineStopsItsHeartbeatThread) {
     EXPECT_TRUE(peer.waitForEvent(StrategyProxy::HEARTBEAT_EVENT_ID, WAIT));
     engine.reset();
     EXPECT_EQ(settledThreadCount(threadsBetweenRuns), threadsBetweenRuns);
+}
+
+size_t heartbeatsReceived(const EventPeer& peer) {
+    const std::vector<int32_t> ids = peer.receivedEventIds();
+    return static_cast<size_t>(std::count(ids.begin(), ids.end(), StrategyProxy::HEARTBEAT_EVENT_ID));
+}
+
+// While the strategy-server client is disconnected the thread sends nothing: a beat sent then
+// would wait in the client and reach the server in a burst with the reconnect. Forty cycles pass
+// offline; after the reconnect the beats go on one per cycle.
+TEST_F(StrategyProxyTerminationTest, NoHeartbeatIsSentWhileTheClientIsDisconnected) {
+    constexpr int32_t offlineCycles = 40;
+    EventPeer peer;
+    auto engine = connectedEngine(peer, "OFFLINESR", 1);
+    engine->startHeartbeat();
+    ASSERT_TRUE(peer.waitForEvent(StrategyProxy::HEARTBEAT_EVENT_ID, WAIT));
+    peer.transport().refuseConnections();
+    peer.transport().closeClient(peer.transport().latestClient());
+    ASSERT_TRUE(waitUntil([&] { return !engine->isStrategyClientConnected(); }));
+    const size_t beforeTheGap = heartbeatsReceived(peer);
+    std::this_thread::sleep_for(std::chrono::milliseconds(offlineCycles * HEARTBEAT_INTERVAL_MS));
+    peer.transport().acceptConnections();
+    ASSERT_TRUE(peer.waitForEvent(ATTACH_EVENT_ID, WAIT, 2)) << "the client reconnects";
+    // The attach opens the new connection: a beat kept from the gap would come with it.
+    EXPECT_TRUE(peer.waitForEvent(StrategyProxy::HEARTBEAT_EVENT_ID, WAIT, beforeTheGap + 1));
+    EXPECT_LT(heartbeatsReceived(peer) - beforeTheGap, static_cast<size_t>(offlineCycles / 4));
+    engine->terminate(0);
+}
+
+// A heartbeat thread started without the start-up's mark says so once and sends nothing, even
+// with a connected engine to send through. Every start-up sets the mark again before it starts
+// the thread, so no later test depends on it.
+TEST_F(StrategyProxyTerminationTest, AThreadStartedWithoutTheStartUpsMarkOnlySaysSo) {
+    EventPeer peer;
+    auto engine = connectedEngine(peer, "UNMARKEDSR", 1);
+    ryn::ManagerThread* heartbeat = ryn::ManagerThread::getInstance();
+    const std::string output = outputWhileLogging("ERROR", [&] {
+        heartbeat->setEngine(engine.get());
+        heartbeat->setInited(false);
+        heartbeat->start();
+        heartbeat->terminate();
+    });
+    EXPECT_EQ(occurrences(output, "manage have not init succ!\n"), 1u) << output;
+    EXPECT_EQ(output.find("heartbeat thread exit loop!"), std::string::npos) << output;
+    // A marker sent after the thread has ended arrives after anything the thread sent.
+    engine->sendCustomMsg("marker", 2);
+    ASSERT_TRUE(peer.waitForEvent(StrategyProxy::CUSTOM_MESSAGE_EVENT_ID, WAIT));
+    EXPECT_EQ(heartbeatsReceived(peer), 0u);
+    heartbeat->release(engine.get());
+    engine->terminate(0);
 }
 
 TEST_F(StrategyProxyTerminationTest, TerminatingWhileThePeerDropsTheConnectionNeverHangs) {
