@@ -196,9 +196,12 @@ int64_t DateUtil::secondsOfDay(int64_t ms) {
 int64_t DateUtil::secondsOfDayNow() { return secondsOfDay(TC_TimeUtil::nowMs()); }
 
 int64_t DateUtil::nextTimeOfDayMs(int64_t secondsAfterMidnight) {
-    const int64_t now = TC_TimeUtil::nowMs();
-    const int64_t today = dateStrToMs(msToDateStr(now));
-    const int64_t later = secondsAfterMidnight + 1 < secondsOfDay(now) ? kSecondsPerDay * kMsPerSecond : 0;
+    return nextTimeOfDayMs(secondsAfterMidnight, TC_TimeUtil::nowMs());
+}
+
+int64_t DateUtil::nextTimeOfDayMs(int64_t secondsAfterMidnight, int64_t nowMs) {
+    const int64_t today = dateStrToMs(msToDateStr(nowMs));
+    const int64_t later = secondsAfterMidnight + 1 < secondsOfDay(nowMs) ? kSecondsPerDay * kMsPerSecond : 0;
     return today + secondsAfterMidnight * kMsPerSecond + later;
 }
 

@@ -61,8 +61,9 @@ public:
     static int64_t secondsOfDay(int64_t ms);
     static int64_t secondsOfDayNow();
     // Milliseconds of the next moment at `secondsAfterMidnight`: today's, unless it passed more
-    // than one second ago, then tomorrow's.
+    // than one second ago, then tomorrow's. "Now" is the system clock's, or the given moment.
     static int64_t nextTimeOfDayMs(int64_t secondsAfterMidnight);
+    static int64_t nextTimeOfDayMs(int64_t secondsAfterMidnight, int64_t nowMs);
 
     // The following / preceding calendar date.
     static std::string nextDateStr(const std::string& date);

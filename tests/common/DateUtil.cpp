@@ -173,30 +173,37 @@ TEST(DateUtil, SecondsOfTheDay) {
     EXPECT_EQ(55800, DateUtil::hmToSeconds(15, 30));
 }
 
-// Runs `check` with the current second of the day, retrying when the second turned meanwhile.
-template <typename Check>
-void atAStableSecond(Check check) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const int64_t before = DateUtil::secondsOfDayNow();
-        const bool done = check(before);
-        if (done && before == DateUtil::secondsOfDayNow()) return;
-    }
-    FAIL() << "the second of the day never held still";
-}
-
+// The next moment at a second of the day, seen from fixed moments (09:30:05.007 on 2019-01-02 and
+// the last second before that day's end): the same day while the second is at most one second
+// past, the next day after that.
 TEST(DateUtil, NextTimeOfDay) {
-    // Near midnight "today" and "tomorrow" shift under the test; the rule is tested away from it.
-    if (DateUtil::secondsOfDayNow() < 5 || DateUtil::secondsOfDayNow() > 86390) GTEST_SKIP();
-    const int64_t today = DateUtil::dateStrToMs(DateUtil::msToDateStr(sdkzif::TC_TimeUtil::nowMs()));
-    atAStableSecond([&](int64_t now) {
-        const int64_t oneSecondAgo = DateUtil::nextTimeOfDayMs(now - 1);
-        const int64_t twoSecondsAgo = DateUtil::nextTimeOfDayMs(now - 2);
-        const int64_t later = DateUtil::nextTimeOfDayMs(now + 60);
-        EXPECT_EQ(today + (now - 1) * 1000, oneSecondAgo);
-        EXPECT_EQ(today + 86400000 + (now - 2) * 1000, twoSecondsAgo);
-        EXPECT_EQ(today + (now + 60) * 1000, later);
-        return true;
-    });
+    const int64_t dayMs = 86400 * 1000;
+    const int64_t morning = 9 * 3600 + 30 * 60 + 5;  // the second of kJan2nd2019At093005007Local
+    const int64_t lastSecond = kJan2nd2019MidnightLocalMs + dayMs - 500;  // 23:59:59.500
+    struct Case {
+        const char* name;
+        int64_t nowMs;
+        int64_t second;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {"one second ago", kJan2nd2019At093005007Local, morning - 1,
+         kJan2nd2019MidnightLocalMs + (morning - 1) * 1000},
+        {"two seconds ago", kJan2nd2019At093005007Local, morning - 2,
+         kJan2nd2019MidnightLocalMs + dayMs + (morning - 2) * 1000},
+        {"a minute later", kJan2nd2019At093005007Local, morning + 60,
+         kJan2nd2019MidnightLocalMs + (morning + 60) * 1000},
+        {"midnight, seen just before it", lastSecond, 0, kJan2nd2019MidnightLocalMs + dayMs},
+        {"the last second, seen in it", lastSecond, 86399, kJan2nd2019MidnightLocalMs + 86399 * 1000},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(DateUtil::nextTimeOfDayMs(each.second, each.nowMs), each.expected) << each.name;
+    }
+    // Without a moment, the system clock's now: a second an hour ahead lies within a day.
+    const int64_t now = sdkzif::TC_TimeUtil::nowMs();
+    const int64_t inAnHour = DateUtil::nextTimeOfDayMs((DateUtil::secondsOfDay(now) + 3600) % 86400);
+    EXPECT_GT(inAnHour, now);
+    EXPECT_LE(inAnHour, now + dayMs);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,7 +15,6 @@
 #include "util/TC_FileUtil.h"
 #include "util/TC_Logger.h"
 #include "util/TC_LoggerThreadGroup.h"
-#include "util/TC_TimeUtil.h"
 #include "util/platform/ThreadId.h"
 
 namespace {
@@ -25,14 +25,29 @@ class GlobalEnvTest : public ::testing::Test {
 protected:
     void TearDown() override { ryn::GlobalEnv::getInstance()->stopLog(); }
 
-    static std::string todaysFile(const std::string& directory) {
-        return directory + "/algo.strategy_" + sdkzif::TC_TimeUtil::nowToString("%Y%m%d") + ".log";
+    // The folder's daily log files ("algo.strategy_<date>.log"), oldest first: one, or two when
+    // the test ran over midnight and its lines went to both days' files.
+    static std::vector<std::string> logFilesIn(const std::string& directory) {
+        std::vector<std::string> entries;
+        TC_FileUtil::listDirectory(directory, entries, false);
+        std::vector<std::string> files;
+        for (const std::string& entry : entries) {
+            const std::string name = entry.substr(entry.rfind('/') + 1);
+            if (name.rfind("algo.strategy_", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".log") {
+                files.push_back(entry);
+            }
+        }
+        std::sort(files.begin(), files.end());
+        return files;
     }
 
-    static std::vector<std::string> linesOf(const std::string& file) {
-        std::istringstream in(TC_FileUtil::readAll(file));
+    // Every line of the folder's daily log files, oldest file first.
+    static std::vector<std::string> logLinesIn(const std::string& directory) {
         std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        for (const std::string& file : logFilesIn(directory)) {
+            std::istringstream in(TC_FileUtil::readAll(file));
+            for (std::string line; std::getline(in, line);) lines.push_back(line);
+        }
         return lines;
     }
 
@@ -46,7 +61,7 @@ TEST_F(GlobalEnvTest, LinesGoToTheDaysFileWithTheLevelInTheHead) {
     KLOG_INFO("after set-up|a=" << 1);
     ryn::GlobalEnv::getInstance()->stopLog();
 
-    const std::vector<std::string> lines = linesOf(todaysFile(directory));
+    const std::vector<std::string> lines = logLinesIn(directory);
     ASSERT_EQ(lines.size(), 1u);
     const std::string expectedTail =
         "|INFO|[GlobalEnv.cpp::{anonymous}::GlobalEnvTest_LinesGoToTheDaysFileWithTheLevelInTheHead_Test::"
@@ -55,6 +70,9 @@ TEST_F(GlobalEnvTest, LinesGoToTheDaysFileWithTheLevelInTheHead) {
     const std::string& line = lines[0];
     ASSERT_EQ(line.size(), 19 + expectedTail.size()) << line;  // "YYYY-MM-DD HH:MM:SS" first
     EXPECT_EQ(line.substr(19), expectedTail);
+    // The file is named for the day the line was written, whatever day the test reads it on.
+    const std::string day = line.substr(0, 4) + line.substr(5, 2) + line.substr(8, 2);
+    EXPECT_EQ(logFilesIn(directory), std::vector<std::string>{directory + "/algo.strategy_" + day + ".log"});
 }
 
 TEST_F(GlobalEnvTest, SecondInitLogChangesNothing) {
@@ -62,7 +80,7 @@ TEST_F(GlobalEnvTest, SecondInitLogChangesNothing) {
     ryn::GlobalEnv::getInstance()->initLog(false, scratch_.path() + "/second");
     KLOG_INFO("where");
     ryn::GlobalEnv::getInstance()->stopLog();
-    EXPECT_EQ(linesOf(todaysFile(scratch_.path() + "/first")).size(), 1u);
+    EXPECT_EQ(logLinesIn(scratch_.path() + "/first").size(), 1u);
     EXPECT_FALSE(TC_FileUtil::exists(scratch_.path() + "/second", TC_FileUtil::kDirectoryMask));
 }
 
@@ -81,7 +99,7 @@ TEST_F(GlobalEnvTest, DirectoryThatCannotBeMadeRaisesAndALaterInitTriesAgain) {
     ryn::GlobalEnv::getInstance()->initLog(false, goodDirectory);
     KLOG_INFO("second attempt");
     ryn::GlobalEnv::getInstance()->stopLog();
-    EXPECT_EQ(linesOf(todaysFile(goodDirectory)).size(), 1u);
+    EXPECT_EQ(logLinesIn(goodDirectory).size(), 1u);
 }
 
 TEST_F(GlobalEnvTest, SetLogLevelByName) {
@@ -107,7 +125,7 @@ TEST_F(GlobalEnvTest, EightThreadsLoseAndInterleaveNothing) {
     for (std::thread& thread : threads) thread.join();
     ryn::GlobalEnv::getInstance()->stopLog();
 
-    const std::vector<std::string> lines = linesOf(todaysFile(directory));
+    const std::vector<std::string> lines = logLinesIn(directory);
     ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * kLines));
     std::set<std::string> messages;
     for (const std::string& line : lines) {
@@ -132,23 +150,25 @@ TEST_F(GlobalEnvTest, StopThenRestartWritesToTheNewDirectory) {
     KLOG_INFO("second run");
     env->stopLog();
 
-    const std::vector<std::string> first = linesOf(todaysFile(scratch_.path() + "/run1"));
-    const std::vector<std::string> second = linesOf(todaysFile(scratch_.path() + "/run2"));
+    const std::vector<std::string> first = logLinesIn(scratch_.path() + "/run1");
+    const std::vector<std::string> second = logLinesIn(scratch_.path() + "/run2");
     ASSERT_EQ(first.size(), 1u);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_NE(first[0].find("|first run"), std::string::npos);
     EXPECT_NE(second[0].find("|second run"), std::string::npos);
 }
 
-// How many of the process's descriptors are open on `path`.
-int32_t descriptorsOpenOn(const std::string& path) {
+// How many of the process's descriptors are open on one of `paths`.
+int32_t descriptorsOpenOn(const std::vector<std::string>& paths) {
     std::vector<std::string> descriptors;
     TC_FileUtil::listDirectory("/proc/self/fd", descriptors, false);
     int32_t count = 0;
     for (const std::string& descriptor : descriptors) {
         char target[4096];
         const ssize_t length = ::readlink(descriptor.c_str(), target, sizeof(target) - 1);
-        if (length > 0 && std::string(target, static_cast<size_t>(length)) == path) ++count;
+        if (length <= 0) continue;
+        const std::string opened(target, static_cast<size_t>(length));
+        count += static_cast<int32_t>(std::count(paths.begin(), paths.end(), opened));
     }
     return count;
 }
@@ -159,14 +179,14 @@ TEST_F(GlobalEnvTest, StopClosesTheLogFileAndARestartAppendsToIt) {
     env->initLog(false, directory);
     KLOG_INFO("before the stop");
     sdkzif::globalLoggerThreadGroup().flush();
-    EXPECT_EQ(descriptorsOpenOn(todaysFile(directory)), 1);
+    EXPECT_EQ(descriptorsOpenOn(logFilesIn(directory)), 1);
     env->stopLog();
-    EXPECT_EQ(descriptorsOpenOn(todaysFile(directory)), 0);
+    EXPECT_EQ(descriptorsOpenOn(logFilesIn(directory)), 0);
 
     env->initLog(false, directory);
     KLOG_INFO("after the restart");
     env->stopLog();
-    EXPECT_EQ(linesOf(todaysFile(directory)).size(), 2u);
+    EXPECT_EQ(logLinesIn(directory).size(), 2u);
 }
 
 }  // namespace
