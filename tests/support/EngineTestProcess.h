@@ -1,24 +1,23 @@
 #pragma once
-// What the process needs before a test makes an engine: the event names and error messages
-// registered, and log lines off (several tests compare what the engine prints on standard output).
+// What the process needs while a test makes engines: the event names and error messages
+// registered, and log lines off (several tests compare what the engine prints on standard output)
+// until it goes, when the logger has its level back. A test that must not see what an earlier
+// test of the binary stored in the data manager (focus symbols, results, positions) also calls
+// ryn::DataManager::resetInstance().
 #include "event/EventNames.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
-#include "util/TC_Logger.h"
+#include "support/ScopedLogLevel.h"
 
 namespace kolvex3test {
 
-inline void prepareEngineProcess() {
-    ryn::initEventNamesAndErrorMessages();
-    sdkzif::globalLogger().setLogLevel("NONE");
-}
+class EngineTestProcess {
+public:
+    EngineTestProcess() { ryn::initEventNamesAndErrorMessages(); }
 
-// The same with a new data manager, so that nothing an earlier test of the binary stored in it
-// (focus symbols, results, positions) is seen.
-inline void prepareEngineProcessWithFreshDataManager() {
-    prepareEngineProcess();
-    ryn::DataManager::resetInstance();
-}
+private:
+    const ScopedLogLevel _quiet{"NONE"};
+};
 
 // Puts a fresh process-wide configuration in place when it goes: a start-up stores the login's
 // answer (the user's limits) and the configuration text's keys there, which the next test of the

@@ -71,7 +71,8 @@ kolvex3test::StrategyServerPeer::Scenario scenario() {
 }
 
 void prepareProcess() {
-    kolvex3test::prepareEngineProcess();
+    // For the whole benchmark process: log lines off while it measures.
+    static const kolvex3test::EngineTestProcess engineProcess;
     const auto config = ryn::StaticConfigManager::getInstance();
     config->user = "trader";
     config->setInstanceId("BENCHREPLAYBI");

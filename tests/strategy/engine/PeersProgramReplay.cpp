@@ -66,7 +66,7 @@ struct ProgramGuard {
 };
 
 TEST(PeersProgram, ServesABackTestReplayAndEndsOnSigterm) {
-    prepareEngineProcess();
+    const EngineTestProcess engineProcess;
     const FreshConfigurationAfterwards freshConfiguration;
     ScratchDirectory scratch("peers-program");
     const std::string portFile = scratch.path() + "/ports";

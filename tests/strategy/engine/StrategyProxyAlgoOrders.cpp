@@ -61,8 +61,10 @@ AlgoParam algoOn(int32_t timeSpan) {
 
 class StrategyProxyAlgoOrdersTest : public ::testing::Test {
 protected:
+    // First, so that it goes last: the logger gets its level back after the engines are gone.
+    const EngineTestProcess engineProcess;
+
     void SetUp() override {
-        prepareEngineProcess();
         FixtureData::standard().loadStores();
         config = ryn::StaticConfigManager::getInstance();
         savedStaticConf = config->getStaticConf();

@@ -47,7 +47,8 @@ private:
 };
 
 TEST(StrategyProxyAnalyzerTimersTest, OnlyAnalyzersWithAPeriodAtRegistrationFire) {
-    prepareEngineProcessWithFreshDataManager();
+    const EngineTestProcess engineProcess;
+    ryn::DataManager::resetInstance();
     const auto config = ryn::StaticConfigManager::getInstance();
     config->user = "trader";
     config->setInstanceId("TIMERSR");

@@ -35,8 +35,11 @@ auto resultValues(const Result& result) {
 
 class StrategyProxyBackTestResultTest : public ::testing::Test {
 protected:
+    // First, so that it goes last: the logger gets its level back after the engines are gone.
+    const EngineTestProcess engineProcess;
+
     void SetUp() override {
-        prepareEngineProcessWithFreshDataManager();
+        ryn::DataManager::resetInstance();
         ryn::StaticConfigManager::getInstance()->setInstanceId("GOLDENBI");
         engine = std::make_shared<RecordingStrategy>();
     }

@@ -17,6 +17,7 @@
 #include "strategy/engine/StrategyProxy.h"
 #include "support/RecordingStrategy.h"
 #include "support/SavedRunConfiguration.h"
+#include "support/ScopedLogLevel.h"
 #include "support/SignalProxyFixture.h"
 #include "util/TC_Logger.h"
 
@@ -38,8 +39,10 @@ constexpr auto kAllBarsLimit = 30s;
 
 class StrategyProxyBarGroupsTest : public ::testing::Test {
 protected:
+    // First, so that it goes last: the logger gets its level back after the engines are gone.
+    const ScopedLogLevel quietLog{"NONE"};
+
     void SetUp() override {
-        sdkzif::globalLogger().setLogLevel("NONE");
         prepareBarHostRun(2);
         _config = ryn::StaticConfigManager::getInstance();
         _config->dataDir = _data.path();

@@ -20,6 +20,7 @@
 #include "support/KBarBlobs.h"
 #include "support/RecordingStrategy.h"
 #include "support/SavedRunConfiguration.h"
+#include "support/ScopedLogLevel.h"
 #include "support/SignalProxyFixture.h"
 #include "util/TC_Logger.h"
 
@@ -56,8 +57,10 @@ private:
 
 class StrategyProxyBarsTest : public ::testing::Test {
 protected:
+    // First, so that it goes last: the logger gets its level back after the engines are gone.
+    const ScopedLogLevel quietLog{"NONE"};
+
     void SetUp() override {
-        sdkzif::globalLogger().setLogLevel("NONE");
         prepareBarHostRun(2);
         _config = ryn::StaticConfigManager::getInstance();
         connectFreshDataManager();

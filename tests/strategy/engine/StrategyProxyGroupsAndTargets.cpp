@@ -47,8 +47,10 @@ std::string shortStringHex(int32_t tag, const std::string& text) {
 
 class StrategyProxyGroupsAndTargetsTest : public ::testing::Test {
 protected:
+    // First, so that it goes last: the logger gets its level back after the engines are gone.
+    const EngineTestProcess engineProcess;
+
     void SetUp() override {
-        prepareEngineProcess();
         config = ryn::StaticConfigManager::getInstance();
         config->user = "trader";
         config->setInstanceId("GROUPSBI");

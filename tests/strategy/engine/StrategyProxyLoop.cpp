@@ -10,6 +10,7 @@
 #include "event/EventNames.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "support/RecordingStrategy.h"
+#include "support/ScopedLogLevel.h"
 #include "util/TC_Logger.h"
 
 namespace kolvex3test {
@@ -25,10 +26,12 @@ constexpr auto LOOP_END_LIMIT = 60s;
 
 class StrategyProxyLoopTest : public ::testing::Test {
 protected:
+    // Log lines go to standard output until the log set-up; the tests compare that output. First,
+    // so that it goes last: the logger gets its level back after the engines are gone.
+    const ScopedLogLevel quietLog{"NONE"};
+
     void SetUp() override {
         ryn::initEventNamesAndErrorMessages();
-        // Log lines go to standard output until the log set-up; the tests compare that output.
-        sdkzif::globalLogger().setLogLevel("NONE");
         ryn::StaticConfigManager::getInstance()->setInstanceId("LOOPTESTBI");
         engine = std::make_shared<RecordingStrategy>();
         engine->regHandler(StrategyProxy::EXIT_EVENT_ID, &StrategyProxy::processExit);

@@ -117,8 +117,11 @@ std::string groupEndCall(int64_t timeMs, const std::string& analyzerName) {
 // records what the engine sends.
 class StrategyProxyMarketHandlersTest : public ::testing::Test {
 protected:
+    // First, so that it goes last: the logger gets its level back after the engines are gone.
+    const EngineTestProcess engineProcess;
+
     void SetUp() override {
-        prepareEngineProcessWithFreshDataManager();
+        ryn::DataManager::resetInstance();
         FixtureData::standard().loadStores();  // focus symbols must be known symbols
         // A configuration of its own: match time ranges are only ever added to.
         ryn::StaticConfigManager::resetInstance();

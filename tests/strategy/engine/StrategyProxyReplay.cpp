@@ -26,9 +26,8 @@ constexpr int32_t SUBSCRIBE_EVENT_ID = 2;
 
 class StrategyProxyReplayTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        prepareEngineProcess();
-    }
+    // First, so that it goes last: the logger gets its level back after the engines are gone.
+    const EngineTestProcess engineProcess;
 
     template <typename Strategy = RecordingStrategy>
     std::shared_ptr<Strategy> connect(StrategyServerPeer& peer) {

@@ -80,9 +80,8 @@ std::vector<std::string> replayedQuotes(const StrategyServerPeer::Scenario& scen
 
 class StrategyProxyReplayCountTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        prepareEngineProcess();
-    }
+    // First, so that it goes last: the logger gets its level back after the engines are gone.
+    const EngineTestProcess engineProcess;
 
     // An engine of the run whose strategy-server client is attached to the peer.
     std::shared_ptr<CountingStrategy> connect(StrategyServerPeer& peer, int64_t matchSeconds) {

@@ -13,6 +13,7 @@
 #include "records/algo/EVExternalReady.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "support/RecordingStrategy.h"
+#include "support/ScopedLogLevel.h"
 #include "util/TC_Logger.h"
 
 namespace kolvex3test::strategy_proxy_send_path {
@@ -29,9 +30,11 @@ constexpr int32_t MARKER_EVENT_ID = 1503;
 
 class StrategyProxySendPathTest : public ::testing::Test {
 protected:
+    // First, so that it goes last: the logger gets its level back after the engines are gone.
+    const ScopedLogLevel quietLog{"ERROR"};
+
     void SetUp() override {
         ryn::initEventNamesAndErrorMessages();
-        sdkzif::globalLogger().setLogLevel("ERROR");
         ryn::StaticConfigManager::getInstance()->user = "trader";
         engine = std::make_shared<RecordingStrategy>();
     }

@@ -18,7 +18,7 @@ namespace {
 using calendar_fixture::localMs;
 
 TEST(StrategyProxySessionQueries, TradingNowAndTheSecondsToTheCloseAndTheNextStartFollowTheRunClock) {
-    prepareEngineProcess();
+    const EngineTestProcess engineProcess;
     FixtureData::standard().loadStores();
     ryn::Clock* clock = ryn::Clock::getInstance();
     clock->realTimeMode.store(0);  // the clock shows the time a test sets, as in a back-test

@@ -35,7 +35,8 @@ algo::KBar minuteBar(const std::string& symbol, int64_t timeStop) {
 }
 
 TEST(StrategyProxyStaleBarTest, ABarOlderThanTheCurrentGroupDoesNotCountForIt) {
-    prepareEngineProcessWithFreshDataManager();
+    const EngineTestProcess engineProcess;
+    ryn::DataManager::resetInstance();
     FixtureData::standard().loadStores();  // focus symbols must be known symbols
     const auto config = ryn::StaticConfigManager::getInstance();
     config->setInstanceId("BARGROUPSBI");

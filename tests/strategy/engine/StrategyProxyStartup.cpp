@@ -73,8 +73,11 @@ public:
 
 class StrategyProxyStartupTest : public ::testing::Test {
 protected:
+    // First, so that it goes last: the logger gets its level back after the engines are gone.
+    const EngineTestProcess engineProcess;
+
     void SetUp() override {
-        prepareEngineProcessWithFreshDataManager();
+        ryn::DataManager::resetInstance();
     }
 
     void startPeers(StrategyServerPeer::Scenario scenario) {

@@ -26,8 +26,10 @@ constexpr int32_t SUBSCRIBE_EVENT_ID = 2;
 
 class StrategyProxyStartupRequestsTest : public ::testing::Test {
 protected:
+    // First, so that it goes last: the logger gets its level back after the engines are gone.
+    const EngineTestProcess engineProcess;
+
     void SetUp() override {
-        prepareEngineProcess();
         config = ryn::StaticConfigManager::getInstance();
         config->user = "trader";
         config->setBtParam(algo::BackTestParam());

@@ -70,8 +70,11 @@ double storedPnL() { return ryn::DataManager::getInstance()->getStrategyDynamicR
 
 class StrategyProxyStateHandlersTest : public ::testing::Test {
 protected:
+    // First, so that it goes last: the logger gets its level back after the engines are gone.
+    const EngineTestProcess engineProcess;
+
     void SetUp() override {
-        prepareEngineProcessWithFreshDataManager();
+        ryn::DataManager::resetInstance();
         ryn::StaticConfigManager::getInstance()->setInstanceId("STATEBI");
     }
 };

@@ -14,6 +14,7 @@
 #include "strategy/engine/ManagerThread.h"
 #include "support/LoggedOutput.h"
 #include "support/RecordingStrategy.h"
+#include "support/ScopedLogLevel.h"
 #include "support/ThreadCount.h"
 #include "support/WaitUntil.h"
 #include "util/TC_Logger.h"
@@ -33,9 +34,11 @@ int32_t settledThreadCount(int32_t expected) { return kolvex3test::settledThread
 
 class StrategyProxyTerminationTest : public ::testing::Test {
 protected:
+    // First, so that it goes last: the logger gets its level back after the engines are gone.
+    const ScopedLogLevel quietLog{"NONE"};
+
     void SetUp() override {
         ryn::initEventNamesAndErrorMessages();
-        sdkzif::globalLogger().setLogLevel("NONE");
         ryn::StaticConfigManager::getInstance()->user = "trader";
         ryn::ManagerThread::getInstance()->setIntervalMs(HEARTBEAT_INTERVAL_MS);
     }

@@ -29,7 +29,7 @@ ryn::EventPtr marketDynamic(int32_t tradeDate, int32_t mst, int64_t timeStamp) {
 }
 
 TEST(StrategyProxyTradeDate, OnlyTheBeforeOpenStateStartsADayForTheStrategy) {
-    prepareEngineProcess();
+    const EngineTestProcess engineProcess;
     FixtureData::standard().loadStores();
     ryn::StaticConfigManager::getInstance()->setInstanceId("SWITCHBI");
     struct Case {
