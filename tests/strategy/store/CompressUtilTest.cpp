@@ -2,7 +2,6 @@
 // and a cross-check that the blobs are plain LZ4 blocks (read and written by python3-lz4).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -11,6 +10,7 @@
 #include "records/algo/DailyFieldRsp.h"
 #include "strategy/store/CompressUtil.h"
 #include "support/RecordBytes.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 
@@ -152,7 +152,10 @@ bool pythonLz4Available() {
 
 TEST(CompressUtil, BlobsArePlainLz4Blocks) {
     if (!pythonLz4Available()) GTEST_SKIP() << "python3-lz4 is not installed";
-    const std::string folder = testing::TempDir();
+    // A folder of its own: the binary also runs whole beside its single cases, and other
+    // checkouts run the same test at the same time.
+    const kolvex3test::ScratchDirectory scratch("lz4-blocks");
+    const std::string folder = scratch.path();
     const std::string ours = folder + "/kolvex3_lz4_ours.bin";
     const std::string theirs = folder + "/kolvex3_lz4_theirs.bin";
     const std::string plain = folder + "/kolvex3_lz4_plain.bin";
@@ -172,9 +175,6 @@ TEST(CompressUtil, BlobsArePlainLz4Blocks) {
     std::string out;
     ASSERT_TRUE(CompressUtil::lz4Uncompress(block.data(), block.size(), out));
     EXPECT_EQ(out, text);
-    std::remove(ours.c_str());
-    std::remove(theirs.c_str());
-    std::remove(plain.c_str());
 }
 
 }  // namespace
