@@ -52,6 +52,8 @@ public:
     static constexpr int32_t KBAR_SET_RSP_EVENT_ID = 3204;
     static constexpr int32_t KBAR_TIMING_NOTIFY_REQ_EVENT_ID = 3206;
     static constexpr int32_t KBAR_TIMING_NOTIFY_RSP_EVENT_ID = 3207;
+    // The pause before a failed fetch (not a time-out) is asked again.
+    static constexpr int64_t FETCH_RETRY_PAUSE_MS = 100;
 
     explicit SignalProxy(BarClientOwner& owner);
     // Stops the client, so that no connection callback reaches a destroyed object.
@@ -104,9 +106,8 @@ public:
     std::vector<std::string> getSymbolsNotInLocal(const std::vector<std::string>& symbols, int32_t tradeDate,
                                                   int32_t barType, int32_t interval);
     // The stored blobs of the symbols for the trade date, fetching the missing ones first. A
-    // failing fetch is retried every 100 ms (after a not-ready answer, after the configured
-    // time-out) up to the configured retry count, then its code is returned; stop ends it at once
-    // (0, out unchanged).
+    // failing fetch is retried every 100 ms up to the configured retry count, then its code is
+    // returned; stop ends it at once (0, out unchanged).
     int getTradeDayBars(const std::vector<std::string>& symbols, int32_t tradeDate, int32_t barType,
                         int32_t interval, algo::KBarList& out);
     // The same, each symbol's decoded bars handed to the callback (one call per blob, oldest bar
@@ -218,25 +219,32 @@ private:
     int withStore(Operation operation);
     // Waits up to `milliseconds`, waking at once on stop; whether the wait ran out (not stopped).
     bool pauseUnlessStopped(int64_t milliseconds);
-    // One pass of the fetch loop of getTradeDayBars: the code of the last attempt.
-    int fetchMissing(const std::vector<std::string>& missing, int32_t tradeDate, int32_t barType, int32_t interval);
+    // The fetch loop of getTradeDayBars (`poolSize`: the symbols asked about, for the log): the
+    // code of the last attempt.
+    int fetchMissing(const std::vector<std::string>& missing, std::size_t poolSize, int32_t tradeDate,
+                     int32_t barType, int32_t interval);
     // The pool markets' trading days before the date, up to count each, and the date itself in a
     // back-test or a start in trading hours.
     std::set<int32_t> preparationDays(int32_t tradeDate, int32_t count);
     // One pass over the days of a span; false when stopped.
     bool preparePass(int32_t tradeDate, const algo::BarInterval& interval, bool firstPass);
     // The fetch loop of one day: retried after time-outs (with warnings, forced reconnects and
-    // the exit request) and not-ready answers; 1 when the engine is gone.
+    // the exit request), not-ready answers and refused replies (up to the retry count; then a
+    // back-test ends with the refusal's code); 1 when the engine is gone.
     int fetchUntilSettled(int32_t tradeDate, const std::vector<std::string>& missing,
                           const algo::BarInterval& interval);
+    // A refused reply that the retries did not mend: shown, and in a back-test the run ends
+    // with its code, as it would with wrong history.
+    void reportRefusedDay(const std::string& day, int result);
     // The warnings after the n-th time-out; false when the engine is gone.
     bool warnAfterTimeout(const std::string& message, int32_t timeouts);
     // Appends the decoded bars of every blob of the list; 11 (with its ERROR line) on a failure.
     static int appendListBars(const algo::KBarList& list, int32_t tradeDate, int32_t barType, int32_t interval,
                               std::vector<algo::KBar>& bars);
-    // The range of suspended days that end the range: the last traded day's bars moved to it.
-    int fillSuspendedRange(int32_t endDate, const algo::RefData& refData, int32_t timeSpan, int32_t barType,
-                           int32_t interval, const BarsCallback& callback);
+    // A range suspended to its end date: the bars of the last day traded on or before the end
+    // date, moved to the range's last trading day.
+    int fillSuspendedRange(int32_t endDate, int32_t lastDay, const algo::RefData& refData, int32_t timeSpan,
+                           int32_t barType, int32_t interval, const BarsCallback& callback);
     static bool isBackTest();
 
     BarClientOwner& _owner;

@@ -29,7 +29,6 @@ namespace ryn {
 
 namespace {
 
-constexpr int64_t kFetchRetryPauseMs = 100;
 // Every bar-set request asks for compressed bar-group blobs.
 constexpr int32_t kRequestBinType = 3;
 
@@ -141,9 +140,10 @@ std::vector<std::string> SignalProxy::getSymbolsNotInLocal(const std::vector<std
     return missing;
 }
 
-int SignalProxy::fetchMissing(const std::vector<std::string>& missing, int32_t tradeDate, int32_t barType,
-                              int32_t interval) {
+int SignalProxy::fetchMissing(const std::vector<std::string>& missing, std::size_t poolSize, int32_t tradeDate,
+                              int32_t barType, int32_t interval) {
     const auto config = StaticConfigManager::getInstance();
+    // A limit, so that a bar host that never delivers cannot block the caller for ever.
     const int32_t attempts = config->fetchDataRetryCount > 0 ? config->fetchDataRetryCount : 1;
     int result = 0;
     for (int32_t attempt = 1; attempt <= attempts; ++attempt) {
@@ -151,12 +151,12 @@ int SignalProxy::fetchMissing(const std::vector<std::string>& missing, int32_t t
         algo::KBarList scratch;
         result = fetchBars(missing, tradeDate, barType, interval, scratch);
         if (result == 0) return 0;
-        KLOG_ERROR("getTradeDayBars failed!" << tradeDate << "| symbol size=" << missing.size()
-                                             << " error, ret:" << result << "|attempt=" << attempt);
+        KLOG_ERROR("getTradeDayBars failed!" << tradeDate << "| symbol size=" << poolSize << " error, ret:" << result);
         if (attempt == attempts) break;
-        const int64_t pauseMs = result == ENO_DATA_NOT_READY ? config->timeOut : kFetchRetryPauseMs;
-        if (!pauseUnlessStopped(pauseMs)) return 0;
+        if (!pauseUnlessStopped(FETCH_RETRY_PAUSE_MS)) return 0;
     }
+    KLOG_ERROR("getTradeDayBars gave up after " << attempts << " attempts!tradeDate=" << tradeDate
+                                                << "|missing size=" << missing.size() << "|ret=" << result);
     return result;
 }
 
@@ -179,7 +179,7 @@ int SignalProxy::getTradeDayBars(const std::vector<std::string>& symbols, int32_
     KLOG_DEBUG(dayHead() << "|needSymbols size=" << needed.size());
     const std::vector<std::string> missing = getSymbolsNotInLocal(needed, tradeDate, barType, interval);
     if (!missing.empty()) {
-        const int fetched = fetchMissing(missing, tradeDate, barType, interval);
+        const int fetched = fetchMissing(missing, symbols.size(), tradeDate, barType, interval);
         if (_stopFlag.load()) return 0;
         if (fetched != 0) return fetched;
     }
@@ -274,7 +274,7 @@ int SignalProxy::getRangeDaysBars(int32_t beginDate, int32_t endDate, const std:
         const int32_t tradedDays = SymbolDayChecks::getTradeDayInterval(symbol, beginDate, endDate, true);
         if (tradedDays != static_cast<int32_t>(days.size())) {
             if (tradedDays == 0 && SymbolDayChecks::isSuspend(symbol, endDate)) {
-                return fillSuspendedRange(days.back(), refData, timeSpan, barType, interval, callback);
+                return fillSuspendedRange(endDate, days.back(), refData, timeSpan, barType, interval, callback);
             }
             const std::vector<int64_t> stops =
                 MarketSessionManager::getInstance()->getBarTimeStops(days.back(), refData, timeSpan);
@@ -289,12 +289,13 @@ int SignalProxy::getRangeDaysBars(int32_t beginDate, int32_t endDate, const std:
     return 0;
 }
 
-int SignalProxy::fillSuspendedRange(int32_t lastDay, const algo::RefData& refData, int32_t timeSpan,
-                                    int32_t barType, int32_t interval, const BarsCallback& callback) {
+int SignalProxy::fillSuspendedRange(int32_t endDate, int32_t lastDay, const algo::RefData& refData,
+                                    int32_t timeSpan, int32_t barType, int32_t interval,
+                                    const BarsCallback& callback) {
     const std::string& symbol = refData.symbol;
-    const int32_t lastTraded = SymbolDayChecks::getLastUnsuspendedDate(symbol, lastDay);
+    const int32_t lastTraded = SymbolDayChecks::getLastUnsuspendedDate(symbol, endDate);
     if (lastTraded <= 0) {
-        KLOG_ERROR("getLastTradeDate failed!symbol=" << symbol << "|tardeDate=" << lastDay);
+        KLOG_ERROR("getLastTradeDate failed!symbol=" << symbol << "|tardeDate=" << endDate);
         return ENO_FAIL;
     }
     std::vector<algo::KBar> traded;
@@ -302,7 +303,7 @@ int SignalProxy::fillSuspendedRange(int32_t lastDay, const algo::RefData& refDat
         traded.insert(traded.end(), bars.begin(), bars.end());
     });
     if (result != 0 || traded.empty()) {
-        KLOG_ERROR("fill data failed!symbol=" << symbol << "|tardeDate=" << lastDay << "|barType=" << barType
+        KLOG_ERROR("fill data failed!symbol=" << symbol << "|tardeDate=" << endDate << "|barType=" << barType
                                               << "|interval=" << interval);
         return result;
     }

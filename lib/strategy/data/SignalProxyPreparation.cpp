@@ -207,6 +207,13 @@ int SignalProxy::fetchUntilSettled(int32_t tradeDate, const std::vector<std::str
                                    const algo::BarInterval& interval) {
     const auto config = StaticConfigManager::getInstance();
     int32_t timeouts = 0;
+    int32_t refusals = 0;
+    const auto dayText = [&] {
+        std::ostringstream day;
+        day << "tradedate=" << tradeDate << "|bartype=" << algo::barTypeToString(interval.barType)
+            << "|interval=" << interval.interval << ",require size=" << missing.size();
+        return day.str();
+    };
     while (true) {
         algo::KBarList scratch;
         const int result = fetchBars(missing, tradeDate, interval.barType, interval.interval, scratch);
@@ -225,13 +232,28 @@ int SignalProxy::fetchUntilSettled(int32_t tradeDate, const std::vector<std::str
         } else if (result == ENO_DATA_NOT_READY) {
             KLOG_ERROR("server data not ready!");
             if (!pauseUnlessStopped(config->timeOut)) return 0;
+        } else if (result == ENO_DATA_UNCOMPRESS_FAIL || result == ENO_KBAR_DATA_UNVALID) {
+            // Groups that do not read or whose bars are out of order were not stored: the day
+            // is not prepared until a reply is sound.
+            KLOG_ERROR("bar reply refused|" << dayText() << "|" << getErrMsg(result, 0));
+            if (++refusals > config->fetchDataRetryCount) {
+                reportRefusedDay(dayText(), result);
+                return 0;
+            }
+            if (!pauseUnlessStopped(FETCH_RETRY_PAUSE_MS)) return 0;
         } else {
-            KLOG_ERROR("get kbar failed|tradedate=" << tradeDate << "|bartype=" << algo::barTypeToString(interval.barType)
-                                                   << "|interval=" << interval.interval << ",require size="
-                                                   << missing.size() << "|" << getErrMsg(result, 0));
+            KLOG_ERROR("get kbar failed|" << dayText() << "|" << getErrMsg(result, 0));
             return 0;
         }
     }
+}
+
+void SignalProxy::reportRefusedDay(const std::string& day, int result) {
+    const std::string message = "Get tradedate bars refused!" + day + "|" + getErrMsg(result, 0);
+    KLOG_ERROR(message);
+    sdkzif::printConsoleLine(message);
+    const std::shared_ptr<StrategyEngineLink> engine = _owner.getStrategyProxy();
+    if (engine && isBackTest()) engine->exitStrategy(result, false);
 }
 
 bool SignalProxy::warnAfterTimeout(const std::string& message, int32_t timeouts) {

@@ -1,6 +1,7 @@
 #include "strategy/store/KBarGroupCheck.h"
 
 #include "codec/TteException.h"
+#include "common/ENO.h"
 #include "records/algo/KBarGroupBin.h"
 #include "strategy/store/BinToObj.h"
 #include "strategy/store/CompressUtil.h"
@@ -8,12 +9,17 @@
 namespace ryn {
 
 std::string KBarGroupCheck::blobFault(const std::string& blob) {
+    int code = ENO_SUCC;
+    return blobFault(blob, code);
+}
+
+std::string KBarGroupCheck::blobFault(const std::string& blob, int& code) {
     // A store checks a trade date's groups by the thousand: the text, the group and the bar are
     // kept per thread and decoded into again, so that their storage is not allocated anew each time.
     thread_local std::string text;
     thread_local algo::KBarGroupBin groupBin;
     thread_local algo::KBar bar;
-    std::string fault = decodedFault(blob, text, groupBin, bar);
+    std::string fault = decodedFault(blob, text, groupBin, bar, code);
     if (text.capacity() > kKeptBytes) {
         std::string().swap(text);
         groupBin = algo::KBarGroupBin();
@@ -22,7 +28,8 @@ std::string KBarGroupCheck::blobFault(const std::string& blob) {
 }
 
 std::string KBarGroupCheck::decodedFault(const std::string& blob, std::string& text, algo::KBarGroupBin& groupBin,
-                                         algo::KBar& bar) {
+                                         algo::KBar& bar, int& code) {
+    code = ENO_DATA_UNCOMPRESS_FAIL;
     if (!CompressUtil::lz4Uncompress(blob.data(), blob.size(), text)) {
         return "does not uncompress|size=" + std::to_string(blob.size());
     }
@@ -33,12 +40,16 @@ std::string KBarGroupCheck::decodedFault(const std::string& blob, std::string& t
             // An empty encoding stands for a default bar, as the group's reader makes it.
             bar.resetDefault();
             binToObj(groupBin.data[index].binData, bar);
-            if (index > 0 && bar.timeStop <= previous) return orderFaultText(index, previous, bar.timeStop);
+            if (index > 0 && bar.timeStop <= previous) {
+                code = ENO_KBAR_DATA_UNVALID;
+                return orderFaultText(index, previous, bar.timeStop);
+            }
             previous = bar.timeStop;
         }
     } catch (const sdkzif::TteException& error) {
         return std::string("does not decode|error=") + error.what();
     }
+    code = ENO_SUCC;
     return std::string();
 }
 

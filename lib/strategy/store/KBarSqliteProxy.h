@@ -116,10 +116,10 @@ private:
 
     // The stored data of blob i of a batch (ticks re-encoded), or 11 with `errorLine` set.
     int rowData(int32_t barType, const std::string& blob, std::string& data) const;
-    // True, with an ERROR line naming the symbol and day, when a bar group's blob is unsound
-    // (see KBarGroupCheck): such a group is left out of the batch.
-    static bool refuseUnsoundGroup(int64_t tradeDate, int32_t barType, int32_t interval, const std::string& symbol,
-                                   const std::string& blob);
+    // The fault's code (see KBarGroupCheck), with an ERROR line naming the symbol and day, when a
+    // bar group's blob is unsound: such a group is left out of the batch. 0 for a sound one.
+    static int refuseUnsoundGroup(int64_t tradeDate, int32_t barType, int32_t interval, const std::string& symbol,
+                                  const std::string& blob);
     // After a save: the saved symbols are known to be stored (and no longer unfetched), and the
     // read cache forgets what it recorded for that date, so that the next read sees the new rows.
     void noteSaved(int32_t tradeDate, int64_t span, const std::set<std::string>& symbols);

@@ -139,12 +139,12 @@ int KBarSqliteProxy::saveBarGroupOriBinBat(int64_t tradeDate, int32_t barType, i
     SqliteHandle::prepare(db, kReplaceBar, statement);  // a failed prepare fails the first row
 
     std::set<std::string> saved;
-    bool refused = false;
+    int refused = ENO_SUCC;  // the code of a refused group
     std::string data;
     for (std::size_t i = 0; i < list.binBuf.size(); ++i) {
         const std::string& symbol = list.binBufKey[i];
-        if (refuseUnsoundGroup(tradeDate, barType, interval, symbol, list.binBuf[i])) {
-            refused = true;
+        if (const int fault = refuseUnsoundGroup(tradeDate, barType, interval, symbol, list.binBuf[i])) {
+            refused = fault;
             continue;
         }
         if (rowData(barType, list.binBuf[i], data) != ENO_SUCC) {
@@ -183,17 +183,18 @@ int KBarSqliteProxy::saveBarGroupOriBinBat(int64_t tradeDate, int32_t barType, i
     KLOG_DEBUG("save bars to sqlite type=" << span << "|tradeDate=" << tradeDate << "|size=" << list.binBufKey.size()
                                            << "|elapse=" << elapsedMs(start));
     // The refused groups are missing from the store, so a later preparation fetches them again.
-    return refused ? ENO_DATA_UNCOMPRESS_FAIL : ENO_SUCC;
+    return refused;
 }
 
-bool KBarSqliteProxy::refuseUnsoundGroup(int64_t tradeDate, int32_t barType, int32_t interval,
-                                         const std::string& symbol, const std::string& blob) {
-    if (barType == KBarSpan::kTickBarType) return false;  // ticks are decoded as they are stored
-    const std::string fault = KBarGroupCheck::blobFault(blob);
-    if (fault.empty()) return false;
+int KBarSqliteProxy::refuseUnsoundGroup(int64_t tradeDate, int32_t barType, int32_t interval,
+                                        const std::string& symbol, const std::string& blob) {
+    if (barType == KBarSpan::kTickBarType) return ENO_SUCC;  // ticks are decoded as they are stored
+    int code = ENO_SUCC;
+    const std::string fault = KBarGroupCheck::blobFault(blob, code);
+    if (fault.empty()) return ENO_SUCC;
     KLOG_ERROR("kbar group refused!symbol=" << symbol << "|tradeDate=" << tradeDate << "|barType=" << barType
                                             << "|interval=" << interval << "|" << fault);
-    return true;
+    return code;
 }
 
 void KBarSqliteProxy::noteSaved(int32_t tradeDate, int64_t span, const std::set<std::string>& symbols) {

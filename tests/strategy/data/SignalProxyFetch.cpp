@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <map>
 #include <string>
 #include <thread>
@@ -123,22 +124,24 @@ TEST_F(SignalProxyFetch, FailuresAreReportedWithTheirCodes) {
 TEST_F(SignalProxyFetch, UnsoundGroupsAreRefusedAndFetchedAgain) {
     ryn::StaticConfigManager::getInstance()->fetchDataRetryCount = 1;
     const char* const kOther = "600519.CS";
+    // The code names the fault: a group that does not read, or bars out of order.
     const struct {
         const char* why;
         BarHostPeer::BadGroup bad;
         int32_t day;
+        int code;
     } cases[] = {
-        {"does not uncompress", BarHostPeer::BadGroup::notCompressed, 20190103},
-        {"does not decode", BarHostPeer::BadGroup::notDecoding, 20190104},
-        {"bars out of order", BarHostPeer::BadGroup::outOfOrder, 20190107},
-        {"a bar twice", BarHostPeer::BadGroup::duplicated, 20190108},
+        {"does not uncompress", BarHostPeer::BadGroup::notCompressed, 20190103, 11},
+        {"does not decode", BarHostPeer::BadGroup::notDecoding, 20190104, 11},
+        {"bars out of order", BarHostPeer::BadGroup::outOfOrder, 20190107, 208},
+        {"a bar twice", BarHostPeer::BadGroup::duplicated, 20190108, 208},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         _peer.setBadGroup(kStock, c.bad);
         Collected refused;
         testing::internal::CaptureStdout();
-        EXPECT_EQ(_proxy->getTradeDayBars(c.day, {kStock, kOther}, 60, refused.callback()), 11);
+        EXPECT_EQ(_proxy->getTradeDayBars(c.day, {kStock, kOther}, 60, refused.callback()), c.code);
         const std::string log = testing::internal::GetCapturedStdout();
         EXPECT_NE(log.find("kbar group refused!symbol=600000.CS|tradeDate=" + std::to_string(c.day)), std::string::npos)
             << log;
@@ -155,14 +158,29 @@ TEST_F(SignalProxyFetch, UnsoundGroupsAreRefusedAndFetchedAgain) {
     }
 }
 
-TEST_F(SignalProxyFetch, NotReadyIsRetriedAfterTheTimeOutThenStored) {
-    ryn::StaticConfigManager::getInstance()->timeOut = 200;
+TEST_F(SignalProxyFetch, NotReadyIsRetriedAfterTheShortPauseThenStored) {
+    // The retry comes after the fetch pause, long before the time-out would have passed.
+    ryn::StaticConfigManager::getInstance()->timeOut = 60000;
     _peer.queueResultCodes({8});
     Collected collected;
-    ASSERT_EQ(_proxy->getTradeDayBars(kDay, {kStock}, 300, collected.callback()), 0);
+    auto query = std::async(std::launch::async,
+                            [&] { return _proxy->getTradeDayBars(kDay, {kStock}, 300, collected.callback()); });
+    ASSERT_EQ(query.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    ASSERT_EQ(query.get(), 0);
     EXPECT_EQ(_peer.barSetRequestCount(), 2);
     ASSERT_EQ(collected.calls, 1);
     EXPECT_EQ(collected.groups[0].size(), 48u);  // five-minute bars of a day
+}
+
+TEST_F(SignalProxyFetch, AFailedFetchIsLoggedWithThePoolSizeAndItsCode) {
+    ryn::StaticConfigManager::getInstance()->fetchDataRetryCount = 1;
+    ASSERT_EQ(_proxy->getTradeDayBars(kDay, {kStock}, 60, Collected().callback()), 0);
+    _peer.setResultCode(5);
+    testing::internal::CaptureStdout();
+    // One of the two symbols is missing; the line counts the pool it was asked about.
+    EXPECT_EQ(_proxy->getTradeDayBars(kDay, {kStock, "600519.CS"}, 60, Collected().callback()), 5);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("getTradeDayBars failed!20190102| symbol size=2 error, ret:5\n"), std::string::npos) << log;
 }
 
 TEST_F(SignalProxyFetch, SilenceEndsAfterTheRetryLimitAndStopEndsItAtOnce) {
@@ -211,9 +229,13 @@ TEST_F(SignalProxyFetch, SuspendedDaysAreFilledWithFlatBars) {
 }
 
 TEST_F(SignalProxyFetch, ARangeOfSuspendedDaysGivesFlatBarsOfTheLastTradedDay) {
-    // Without a day known to be traded before the suspension there is nothing to fill from.
-    EXPECT_EQ(_proxy->getRangeDaysBars(20190111, 20190111, kSuspendedStock, 86400, 0, Collected().callback(), false),
+    // Without a day known to be traded before the suspension there is nothing to fill from. The
+    // line names the end date, here a Sunday after the range's last trading day.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(_proxy->getRangeDaysBars(20190111, 20190113, kSuspendedStock, 86400, 0, Collected().callback(), false),
               1);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("getLastTradeDate failed!symbol=000001.CS|tardeDate=20190113\n"), std::string::npos) << log;
     // Flagged as trading on 2019-01-09, the day before the suspension.
     FixtureData data = FixtureData::standard();
     data.base.suspendFlags[kSuspendedStock][20190109] = false;

@@ -237,11 +237,14 @@ TEST_F(SignalProxyPreparation, HistoryReadsReportADayThatCouldNotBePrepared) {
     ASSERT_EQ(_proxy->prepareTradeDateBarData(20190103, {kStock}, minutes), 0);
     std::vector<algo::KBar> bars;
 
-    for (const BarHostPeer::BadGroup bad : {BarHostPeer::BadGroup::outOfOrder, BarHostPeer::BadGroup::notDecoding}) {
+    // Each with the code of its fault: bars out of order, a group that does not decode.
+    const std::pair<BarHostPeer::BadGroup, int> refusals[] = {{BarHostPeer::BadGroup::outOfOrder, 208},
+                                                              {BarHostPeer::BadGroup::notDecoding, 11}};
+    for (const auto& [bad, code] : refusals) {
         _peer.setBadGroup(kStock, bad);
         outputWhileLogging("NONE", [&] { _proxy->prepareTradeDateBarData(20190104, {kStock}, minutes); });
         bars.push_back(algo::KBar());
-        EXPECT_EQ(_proxy->getBars(minuteHistory(20190104, 240), bars), 11);
+        EXPECT_EQ(_proxy->getBars(minuteHistory(20190104, 240), bars), code);
         EXPECT_TRUE(bars.empty());
     }
     _peer.setBadGroup(kStock, BarHostPeer::BadGroup::none);

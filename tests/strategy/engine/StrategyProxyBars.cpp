@@ -340,9 +340,10 @@ TEST_F(StrategyProxyBarsTest, HistoryReachingARefusedDayReportsItsCodeInsteadOfF
     _manager->setRequireBars(60, 240);
     warmCache(kStock, {20190103});
     _peer.setBadGroup(kStock, BarHostPeer::BadGroup::outOfOrder);
-    ASSERT_EQ(_manager->getTradeDayBars(20190104, {kStock}, 60, [](const std::vector<algo::KBar>&) {}), 11);
+    // 208: the code of bars out of order.
+    ASSERT_EQ(_manager->getTradeDayBars(20190104, {kStock}, 60, [](const std::vector<algo::KBar>&) {}), 208);
     setClock(localMs(20190104, 15, 0));
-    expectHistoryFails(240, 11);
+    expectHistoryFails(240, 208);
 
     _peer.setBadGroup(kStock, BarHostPeer::BadGroup::none);
     warmCache(kStock, {20190104});

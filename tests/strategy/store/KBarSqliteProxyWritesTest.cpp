@@ -230,16 +230,21 @@ TEST_F(KBarWrites, UnsoundGroupsAreLeftOutOfTheBatch) {
     badBar.data[1].binData = "xyz";
     std::string badBarBlob;
     ASSERT_TRUE(ryn::KBarProxy::transToBin(badBar, badBarBlob));
+    // The save's code names the fault: a group that does not read, or bars out of order.
     const struct {
         const char* why;
         std::string blob;
         const char* fault;
+        int code;
     } cases[] = {
-        {"does not uncompress", "not an lz4 block", "does not uncompress|size=16"},
-        {"group does not decode", kbar_blobs::lz4("\x0a\x0a\x0a"), "does not decode|error="},
-        {"a bar does not decode", badBarBlob, "does not decode|error="},
-        {"bars out of order", groupBlob("B.CS", 60, {tenOhOne, ten}), "bars not in increasing timeStop|index=1"},
-        {"a bar twice", groupBlob("B.CS", 60, {ten, tenOhOne, tenOhOne}), "bars not in increasing timeStop|index=2"},
+        {"does not uncompress", "not an lz4 block", "does not uncompress|size=16", ryn::ENO_DATA_UNCOMPRESS_FAIL},
+        {"group does not decode", kbar_blobs::lz4("\x0a\x0a\x0a"), "does not decode|error=",
+         ryn::ENO_DATA_UNCOMPRESS_FAIL},
+        {"a bar does not decode", badBarBlob, "does not decode|error=", ryn::ENO_DATA_UNCOMPRESS_FAIL},
+        {"bars out of order", groupBlob("B.CS", 60, {tenOhOne, ten}), "bars not in increasing timeStop|index=1",
+         ryn::ENO_KBAR_DATA_UNVALID},
+        {"a bar twice", groupBlob("B.CS", 60, {ten, tenOhOne, tenOhOne}), "bars not in increasing timeStop|index=2",
+         ryn::ENO_KBAR_DATA_UNVALID},
     };
     int32_t date = kDate;
     for (const auto& c : cases) {
@@ -247,7 +252,7 @@ TEST_F(KBarWrites, UnsoundGroupsAreLeftOutOfTheBatch) {
         ++date;
         const algo::KBarList list = blobList({{"A.CS", blob("a")}, {"B.CS", c.blob}, {"C.CS", blob("c")}});
         const std::string log =
-            capturedLog([&] { EXPECT_EQ(ryn::ENO_DATA_UNCOMPRESS_FAIL, store.saveBarList(date, 2, 1, list, false)); });
+            capturedLog([&] { EXPECT_EQ(c.code, store.saveBarList(date, 2, 1, list, false)); });
         EXPECT_NE(std::string::npos, log.find("kbar group refused!symbol=B.CS|tradeDate=" + std::to_string(date) +
                                               "|barType=2|interval=1|" + c.fault))
             << log;
