@@ -24,8 +24,10 @@ void printProgress(float ratio) {
             bar[cell] = '>';
         }
     }
-    std::cout << "[" << bar << "] " << static_cast<int>(shown * 100.0) << " %\r" << std::flush;
-    if (shown >= 1.0) std::cout << std::endl;
+    // One write: the strategy prints its own lines at the same time.
+    std::string line = "[" + bar + "] " + std::to_string(static_cast<int>(shown * 100.0)) + " %\r";
+    if (shown >= 1.0) line += '\n';
+    std::cout << line << std::flush;
 }
 
 }  // namespace ryn
