@@ -12,9 +12,9 @@ RECORDS_DIR = pathlib.Path(__file__).resolve().parents[2] / "lib" / "records"
 def load_generator():
     sys.path.insert(0, str(RECORDS_DIR))
     try:
-        spec = importlib.util.spec_from_file_location("gen_events", RECORDS_DIR / "gen_events.py")
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        module_location = importlib.util.spec_from_file_location("gen_events", RECORDS_DIR / "gen_events.py")
+        module = importlib.util.module_from_spec(module_location)
+        module_location.loader.exec_module(module)
         return module
     finally:
         sys.path.remove(str(RECORDS_DIR))
