@@ -32,7 +32,7 @@ constexpr int32_t BACK_TEST_PARAM_REQ = 2026, BACK_TEST_PARAM_RSP = 2027;
 constexpr int32_t STATIC_CONF_REQ = 650, STATIC_CONF_RSP = 651;
 constexpr int32_t DATA_SET_REQ = 685, DATA_SET_RSP = 686;
 constexpr int32_t BACK_TEST_START_REQ = 2004, BACK_TEST_START_RSP = 2005;
-constexpr int32_t READY = 1002, GROUP_ACK = 2055;
+constexpr int32_t READY = 1002, HEARTBEAT = 1003, GROUP_ACK = 2055;
 constexpr int32_t POSITION_TARGET = 1004, PERCENT_TARGET = 1014, CANCEL = 1013;
 constexpr int32_t EXIT = 1502, QUOTE = 1504, ACCOUNT = 1505, POSITION = 1506, MARKET_DYNAMIC = 1509;
 constexpr int32_t ORDER_UPDATE = 1510, GROUP_END = 1514, DYNAMIC_RUN_EX = 1518, RESULT = 2003;
@@ -185,11 +185,19 @@ void StrategyServerPeer::onEvent(EventPeer::ClientId client, const ryn::EventPtr
     switch (event->getEventId()) {
         case READY:
             if (_replaying || _scenario.days.empty()) return;
-            _replaying = true;
-            _dayIndex = 0;
-            _groupIndex = 0;
-            sendDayStart(client, _scenario.days.front());
-            if (_scenario.mode == Mode::BACK_TEST) sendNextGroup(client);
+            if (_scenario.replayAfterHeartbeat && !_heartbeatArrived) {
+                _readyWaitsForHeartbeat = true;
+                _readyClient = client;
+                return;
+            }
+            startReplay(client);
+            return;
+        case HEARTBEAT:
+            _heartbeatArrived = true;
+            if (_readyWaitsForHeartbeat) {
+                _readyWaitsForHeartbeat = false;
+                startReplay(_readyClient);
+            }
             return;
         case GROUP_ACK:
             if (_scenario.mode == Mode::BACK_TEST && _replaying) sendNextGroup(client);
@@ -202,6 +210,14 @@ void StrategyServerPeer::onEvent(EventPeer::ClientId client, const ryn::EventPtr
         default:
             return;
     }
+}
+
+void StrategyServerPeer::startReplay(EventPeer::ClientId client) {
+    _replaying = true;
+    _dayIndex = 0;
+    _groupIndex = 0;
+    sendDayStart(client, _scenario.days.front());
+    if (_scenario.mode == Mode::BACK_TEST) sendNextGroup(client);
 }
 
 void StrategyServerPeer::sendDayStart(EventPeer::ClientId client, int32_t day) {

@@ -8,7 +8,8 @@
 // markets of the symbols).
 //
 // Back-test: 2034 -> 2035 and 2026 -> 2027 (the parameters of the scenario's trading days),
-// 2004 -> 2005, and 1015 is recorded. Once the ready event 1002 arrives it replays the days:
+// 2004 -> 2005, and 1015 is recorded. Once the ready event 1002 arrives (and, when the scenario
+// says so, the client's first heartbeat 1003) it replays the days:
 // per day the market dynamic 1509 (before open), then per group time one quote 1504 per symbol
 // and the group end 1514; the next group goes out only when the client has acknowledged the
 // last one with 2055 (lock-step). After the last day it sends the result 2003 and the exit 1502.
@@ -51,6 +52,7 @@ public:
         bool barsRequired = true;           // the static configuration requires minute bars
         bool reportsPositions = false;      // a filled target's run update carries its position
         std::string analyzerJson = "{}";    // the analyzer's parameters in the initial information
+        bool replayAfterHeartbeat = false;  // back-test: the replay waits for the client's first heartbeat
 
         // `days` trading days of the "CS" market from 2019-01-02 and the first `symbols` stocks of
         // the fixture.
@@ -85,6 +87,7 @@ private:
     void installScripts();
     void reply(int32_t requestId, int32_t replyId, EventPeer::ResponseFiller filler);
     void onEvent(EventPeer::ClientId client, const ryn::EventPtr& event);
+    void startReplay(EventPeer::ClientId client);
     void sendNextGroup(EventPeer::ClientId client);
     void sendDayStart(EventPeer::ClientId client, int32_t day);
     void sendResultAndExit(EventPeer::ClientId client);
@@ -99,6 +102,9 @@ private:
     size_t _dayIndex = 0;
     int32_t _groupIndex = 0;
     bool _replaying = false;
+    bool _heartbeatArrived = false;
+    bool _readyWaitsForHeartbeat = false;
+    EventPeer::ClientId _readyClient{};
     std::atomic<bool> _replayEnded{false};
     mutable std::condition_variable _ended;
     // Declared last, so destroyed first: its thread runs onEvent, which uses the members above.

@@ -7,6 +7,7 @@
 //   kolvex3_peers --scenario backtest|live --days N --symbols M --port-file F [--strategy-id ID]
 //                 [--groups G] [--quote-span S] [--refuse-start CODE] [--positions reported]
 //                 [--record FILE] [--commands stdin] [--analyzer-json JSON] [--bar-fault FAULT]
+//                 [--replay-after heartbeat]
 //
 // --groups: quote groups per day (4); --quote-span: the quotes' timeSpan in seconds (back-test 60,
 // a bar carried in each quote; 0 sends ticks); --refuse-start: the back-test start reply carries
@@ -16,7 +17,8 @@
 // --analyzer-json: the analyzer's parameters in the initial information ("{}");
 // --bar-fault: how the bar host answers every bar-set request: "held" (never), "not-ready" (code
 // 8), "close" (it closes the connection), "out-of-order" or "not-decoding" (the group of the
-// first scenario symbol spoiled that way).
+// first scenario symbol spoiled that way); --replay-after heartbeat: the back-test replay starts
+// only once the strategy's first heartbeat has come as well as its ready event.
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -57,6 +59,7 @@ struct Options {
     bool commandsOnStdin = false;
     std::string analyzerJson;  // empty: the scenario's own
     std::string barFault;  // empty: sound replies
+    bool replayAfterHeartbeat = false;
 };
 
 // Whether the text names a fault of --bar-fault.
@@ -78,7 +81,8 @@ int usage(const std::string& problem) {
     std::cerr << problem << "\nusage: kolvex3_peers --scenario backtest|live --days N --symbols M --port-file F"
               << " [--strategy-id ID] [--groups G] [--quote-span S] [--refuse-start CODE] [--positions reported]"
               << " [--record FILE] [--analyzer-json JSON]"
-              << " [--commands stdin] [--bar-fault held|not-ready|close|out-of-order|not-decoding]" << std::endl;
+              << " [--commands stdin] [--bar-fault held|not-ready|close|out-of-order|not-decoding]"
+              << " [--replay-after heartbeat]" << std::endl;
     return 2;
 }
 
@@ -126,6 +130,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& problem)
             options.analyzerJson = value;
         } else if (name == "--bar-fault" && isBarFault(value)) {
             options.barFault = value;
+        } else if (name == "--replay-after" && value == "heartbeat") {
+            options.replayAfterHeartbeat = true;
         } else {
             problem = "bad option " + name + " " + value;
             return false;
@@ -205,6 +211,7 @@ int main(int argc, char** argv) {
     if (options.groupsPerDay > 0) scenario.groupsPerDay = static_cast<int32_t>(options.groupsPerDay);
     if (options.quoteSpanSeconds >= 0) scenario.quoteSpanSeconds = options.quoteSpanSeconds;
     scenario.reportsPositions = options.positionsReported;
+    scenario.replayAfterHeartbeat = options.replayAfterHeartbeat;
     if (!options.analyzerJson.empty()) scenario.analyzerJson = options.analyzerJson;
     // Declared before the peers, so destroyed after them: their threads write to it.
     kolvex3test::ConversationRecord record(options.recordFile);

@@ -78,7 +78,10 @@ def back_test(tmp_path_factory):
     """One back-test of two days against recording peers: (its result, the peers' record, the
     folder it ran in, its TMPDIR)."""
     folder = tmp_path_factory.mktemp("backtest")
-    peers = PeersProgram(folder / "peers", record=True)
+    # The first heartbeat leaves when the heartbeat thread first runs, but the whole replay of two
+    # days takes milliseconds, less than a loaded machine may take to schedule that thread: the
+    # peers hold the replay until the heartbeat has come, so the run cannot end before it.
+    peers = PeersProgram(folder / "peers", record=True, replay_after="heartbeat")
     temporary = run_leftovers.temporary_folder(folder)
     try:
         config = peers.write_config()
