@@ -1,6 +1,5 @@
 // The login of the whole system, the service endpoints taken from its answer, the forwarders that
 // connect the data clients, and the data session's log set-up.
-#include <iostream>
 #include <sstream>
 
 #include "common/ErrMsg.h"
@@ -12,6 +11,7 @@
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
 #include "strategy/data/SignalProxy.h"
+#include "util/ConsoleLine.h"
 #include "util/Md5.h"
 #include "util/TC_Logger.h"
 #include "util/TC_Util.h"
@@ -41,7 +41,7 @@ EventPtr loginRequest(const std::string& user, const std::string& password, cons
 void reportLoginFailure(const std::string& head, const std::string& user, int32_t code) {
     std::ostringstream line;
     line << head << user << " | ret = " << code << ", desc: " << errorCodeToMsg(code);
-    std::cout << line.str() << std::endl;
+    sdkzif::printConsoleLine(line.str());
     KLOG_ERROR(line.str());
 }
 

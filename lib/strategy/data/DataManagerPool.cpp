@@ -1,6 +1,5 @@
 // The strategies' symbol pools: their check, their registration with the strategy server, and
 // the views the data preparation needs.
-#include <iostream>
 #include <set>
 
 #include "common/ENO.h"
@@ -10,6 +9,7 @@
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
 #include "strategy/data/DataProxy.h"
+#include "util/ConsoleLine.h"
 #include "util/TC_Logger.h"
 #include "util/platform/ConsoleColour.h"
 
@@ -40,7 +40,7 @@ algo::RefData poolEntryRefData(const std::string& code, const std::string& failu
 
 void warnNightTrading() {
     sdkzif::platform::setConsoleTextAttribute(sdkzif::platform::CONSOLE_ATTRIBUTE_RED);
-    std::cout << "WARNING! future has night trading, please check your before open time setting!!!" << std::endl;
+    sdkzif::printConsoleLine("WARNING! future has night trading, please check your before open time setting!!!");
     sdkzif::platform::setConsoleTextAttribute(sdkzif::platform::CONSOLE_ATTRIBUTE_NORMAL);
 }
 

@@ -2,13 +2,13 @@
 
 #include <chrono>
 #include <exception>
-#include <iostream>
 #include <utility>
 
 #include "event/EventFactory.h"
 #include "event/RemoteEventClient.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/FactorManager.h"
+#include "util/ConsoleLine.h"
 #include "util/TC_Logger.h"
 #include "util/TC_TimeUtil.h"
 #include "util/platform/ThreadId.h"
@@ -55,7 +55,7 @@ bool DataProxy::initDataProxy(const std::string& userName, const std::string& ho
         [this](bool connected) { onConnect(connected); },
         [this](int32_t code, const std::string& message) { onNetError(code, message); }, true);
 
-    std::cout << "connect to data  host:" << host << ", port:" << port << std::endl;
+    sdkzif::printConsoleLine("connect to data  host:" + host + ", port:" + std::to_string(port));
     KLOG_INFO("connect to data  host:" << host << ", port:" << port);
     return true;
 }
@@ -125,7 +125,7 @@ void DataProxy::onClose() {
         KLOG_ERROR("strategy is already expired");
         return;
     }
-    std::cout << "connect data proxy failed!" << getEndpoint() << std::endl;
+    sdkzif::printConsoleLine("connect data proxy failed!" + getEndpoint());
     // Only queues the exit on the engine's loop: this runs on the I/O thread.
     link->exitStrategy(-1, false);
 }

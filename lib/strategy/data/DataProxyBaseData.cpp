@@ -2,7 +2,6 @@
 // the data host answers with its version and, when that differs, the new base data, which is
 // saved as the local copy. Either copy is then handed to the stores that own its parts.
 #include <exception>
-#include <iostream>
 
 #include "common/ENO.h"
 #include "event/RemoteEventClient.h"
@@ -16,6 +15,7 @@
 #include "strategy/data/DataProxy.h"
 #include "strategy/data/FactorManager.h"
 #include "strategy/store/CompressUtil.h"
+#include "util/ConsoleLine.h"
 #include "util/SteadyClock.h"
 #include "util/TC_FileUtil.h"
 #include "util/TC_Logger.h"
@@ -45,7 +45,7 @@ std::string barVersionOf(const algo::DataBase& base) {
 }
 
 void reportFetchFailure(const std::string& detail) {
-    std::cout << "Get database failed! Try later!" << detail << std::endl;
+    sdkzif::printConsoleLine("Get database failed! Try later!" + detail);
 }
 
 }  // namespace

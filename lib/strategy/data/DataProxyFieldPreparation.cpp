@@ -5,7 +5,6 @@
 // reconnected to every few time-outs and, past the retry count, makes the strategy end. Every
 // wait wakes on stop.
 #include <atomic>
-#include <iostream>
 #include <sstream>
 
 #include "common/ENO.h"
@@ -20,6 +19,7 @@
 #include "strategy/data/FetchTimeoutWarnings.h"
 #include "strategy/data/OwnReconnect.h"
 #include "strategy/data/PipeJoined.h"
+#include "util/ConsoleLine.h"
 #include "util/TC_Logger.h"
 #include "util/TC_TimeUtil.h"
 #include "util/platform/ConsoleColour.h"
@@ -31,7 +31,7 @@ namespace {
 // A failure the user must see: in red on the console, then in the log.
 void reportInRed(const std::string& text) {
     sdkzif::platform::setConsoleTextAttribute(sdkzif::platform::CONSOLE_ATTRIBUTE_RED);
-    std::cout << text << "\n" << std::endl;
+    sdkzif::printConsoleLine(text + "\n");
     sdkzif::platform::setConsoleTextAttribute(sdkzif::platform::CONSOLE_ATTRIBUTE_NORMAL);
     KLOG_ERROR(text);
 }
@@ -87,12 +87,12 @@ void DataProxy::prepareFirstFieldPass(int32_t tradeDate, const std::set<std::str
     const std::set<int32_t> days = fieldPreparationDays(tradeDate, count);
     KLOG_INFO("firstIn field begin preparecount=" << count << "|days size=" << days.size() << "|days="
                                                   << pipeJoined(days) << "|symbols.size=" << symbols.size());
-    std::cout << "loading data ..." << std::endl;
+    sdkzif::printConsoleLine("loading data ...");
     const float step = days.empty() ? 1.0f : 1.0f / static_cast<float>(days.size());
     float progress = 0;
     for (const int32_t day : days) {
         if (_stopped.load()) {
-            std::cout << "terminate" << std::endl;
+            sdkzif::printConsoleLine("terminate");
             return;  // the next pass is a first pass again
         }
         if (backTest) printProgress(progress);
@@ -166,7 +166,7 @@ int DataProxy::fetchFieldUntilSettled(int32_t tradeDate, const std::string& fiel
                     << ",require size=" << missing.size() << ",elapse ["
                     << static_cast<int64_t>(config->timeOut) * timeouts / 1000 << "] seconds!";
             KLOG_ERROR(message.str());
-            std::cout << message.str() << std::endl;
+            sdkzif::printConsoleLine(message.str());
             ++timeouts;
             if (!warnAfterFieldTimeout(message.str(), timeouts)) return 1;
         } else {

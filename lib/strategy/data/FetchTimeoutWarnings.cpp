@@ -1,8 +1,7 @@
 #include "strategy/data/FetchTimeoutWarnings.h"
 
-#include <iostream>
-
 #include "strategy/config/StaticConfigManager.h"
+#include "util/ConsoleLine.h"
 #include "util/TC_Logger.h"
 
 namespace ryn {
@@ -35,7 +34,7 @@ bool warnAfterFetchTimeout(const FetchTimeoutActions& actions, const std::string
         }
         const std::string quit = "Repeatedly pull data fails, force quit";
         engine->sendCustomMsg(quit, kFetchWarningType);
-        std::cout << quit << std::endl;
+        sdkzif::printConsoleLine(quit);
         KLOG_ERROR(quit);
         engine->exitStrategy(-1, false);
     }

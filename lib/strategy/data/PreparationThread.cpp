@@ -2,9 +2,9 @@
 
 #include <chrono>
 #include <exception>
-#include <iostream>
 #include <utility>
 
+#include "util/ConsoleLine.h"
 #include "util/TC_Logger.h"
 
 namespace ryn {
@@ -39,7 +39,7 @@ void PreparationThread::run(const std::function<void()>& body,
         return;
     }
     KLOG_ERROR("exception:" << failure);
-    std::cout << "exception:" << failure << std::endl;
+    sdkzif::printConsoleLine("exception:" + failure);
     end(State::FAILED, failure);
     if (onFailure) onFailure(failure);
 }

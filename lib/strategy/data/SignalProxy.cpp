@@ -2,7 +2,6 @@
 // the batch save of a fetched bar list, and stop.
 #include "strategy/data/SignalProxy.h"
 
-#include <iostream>
 #include <sstream>
 
 #include "common/DateUtil.h"
@@ -69,7 +68,7 @@ bool SignalProxy::initBarNet(const std::string& userId, const std::string& host,
     client->init("BarClient", userId, host, port, std::move(eventCallback), std::move(connectionStateCallback),
                  std::move(failureCallback), true);
     KLOG_INFO("connect to bar  host:" << host << ", port:" << port);
-    std::cout << "connect to bar  host:" << host << ", port:" << port << std::endl;
+    sdkzif::printConsoleLine("connect to bar  host:" + host + ", port:" + std::to_string(port));
     return storeReady;
 }
 
@@ -82,7 +81,7 @@ void SignalProxy::onClose() {
     const std::shared_ptr<StrategyEngineLink> engine = _owner.getStrategyProxy();
     if (!engine) return;
     const std::shared_ptr<RemoteEventClient> client = getClient();
-    std::cout << "connect signal proxy failed!" << (client ? client->getEndpoint() : std::string()) << std::endl;
+    sdkzif::printConsoleLine("connect signal proxy failed!" + (client ? client->getEndpoint() : std::string()));
     engine->exitStrategy(-1, false);
 }
 

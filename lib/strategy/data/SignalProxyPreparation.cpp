@@ -2,7 +2,6 @@
 // required span, the bars of the trading days the strategy's history calls will read. A span's
 // first pass covers its required days once; later passes cover one day. Every wait wakes on stop.
 // Console lines are written with one call each: this runs beside the strategy's own output.
-#include <iostream>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -52,7 +51,7 @@ bool SignalProxy::checkStartInTrading(int32_t /*tradeDate*/) {
     if (inTrading) {
         KLOG_INFO("start in trading!nowSec=" << now << "|markets=" << marketList << "|openSec=" << open
                                              << "|closeSec=" << close);
-        std::cout << "!!!!!!!!!!!!!!!warnning:[start in trading time] !!!!!!!!!!!!!!!!!" << std::endl;
+        sdkzif::printConsoleLine("!!!!!!!!!!!!!!!warnning:[start in trading time] !!!!!!!!!!!!!!!!!");
     } else {
         KLOG_INFO("start normal!nowSec=" << now << "|markets=" << marketList << "|openSec=" << open
                                          << "|closeSec=" << close);

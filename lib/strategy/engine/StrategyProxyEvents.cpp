@@ -13,6 +13,7 @@
 #include "strategy/data/DataManager.h"
 #include "strategy/engine/StrategyProxy.h"
 #include "strategy/store/KBarKey.h"
+#include "util/ConsoleLine.h"
 #include "util/TC_Logger.h"
 #include "util/TC_TimeUtil.h"
 
@@ -118,7 +119,7 @@ int32_t StrategyProxy::initBackTest() {
         const std::string text =
             "start backtest failed, please check strategy exists! strategyid=" + strategyId + "|ret=" + std::to_string(code);
         KLOG_ERROR(text);
-        std::cout << text << std::endl;
+        sdkzif::printConsoleLine(text);
         return code;
     }
     KLOG_DEBUG("init backtest, send start backtest end!info=" << info);

@@ -1,5 +1,4 @@
 // The strategy-server connection: its creation and the engine's reaction to its state.
-#include <iostream>
 
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/engine/StrategyProxy.h"
@@ -29,7 +28,7 @@ void StrategyProxy::initStrategyNet(const std::string& user, const std::string& 
         [this](bool connected) { onConnect(connected); },
         [this](int32_t code, const std::string& message) { onNetError(code, message); }, false);
     const std::string text = "connect to strategy server host:" + host + ", port:" + std::to_string(port);
-    std::cout << text << std::endl;
+    sdkzif::printConsoleLine(text);
     KLOG_INFO(text);
 }
 

@@ -1,9 +1,9 @@
 // The start-up requests to the strategy server: the back-test start (2034), the strategy's
 // initial information (664), the back-test parameters (2026), the static configuration (650),
 // and the back-test parameter change (1015). Each but the last waits for its reply.
-#include <iostream>
 
 #include "common/Clock.h"
+#include <sstream>
 #include "common/ErrMsg.h"
 #include "common/StrategyException.h"
 #include "event/EventFactory.h"
@@ -12,6 +12,7 @@
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
 #include "strategy/engine/StrategyProxy.h"
+#include "util/ConsoleLine.h"
 #include "util/TC_Logger.h"
 #include "util/TC_TimeUtil.h"
 #include "util/TC_Util.h"
@@ -42,7 +43,7 @@ void reportFailure(const std::string& prefix, const std::string& separator, int3
     const std::string text = prefix + StaticConfigManager::getInstance()->getStrategyId() + separator +
                              std::to_string(code) + ", desc: " + errorCodeToMsg(code);
     KLOG_ERROR(text);
-    std::cout << text << std::endl;
+    sdkzif::printConsoleLine(text);
 }
 
 // A request of the id tagged with the strategy id; a fresh request id is drawn.
@@ -130,7 +131,7 @@ int32_t StrategyProxy::getStrategyInitInfoSync() {
 
 void StrategyProxy::showInitFailure(const std::string& text) {
     sdkzif::platform::setConsoleTextAttribute(sdkzif::platform::CONSOLE_ATTRIBUTE_RED);
-    std::cout << text << "\n" << std::endl;
+    sdkzif::printConsoleLine(text + "\n");
     sdkzif::platform::setConsoleTextAttribute(sdkzif::platform::CONSOLE_ATTRIBUTE_NORMAL);
 }
 
@@ -175,12 +176,14 @@ void StrategyProxy::modifyBackTestParam() {
     event->setObject(param);
     sendStrategyEvent(event);
     KLOG_INFO("get backtest param succ!backtest param=" << param);
-    std::cout << RULE << "\n"
-              << "BackTest Info:\n"
-              << paddedKey("backTestId") << param.backTestId << "\n"
-              << paddedKey("commission") << param.commission << "\n"
-              << paddedKey("startDate") << param.startDate << "\n"
-              << paddedKey("endDate") << param.endDate << std::endl;
+    std::ostringstream info;
+    info << RULE << "\n"
+         << "BackTest Info:\n"
+         << paddedKey("backTestId") << param.backTestId << "\n"
+         << paddedKey("commission") << param.commission << "\n"
+         << paddedKey("startDate") << param.startDate << "\n"
+         << paddedKey("endDate") << param.endDate;
+    sdkzif::printConsoleLine(info.str());
 }
 
 void StrategyProxy::storeStrategyInitInfo(const algo::StrategyInitInfo& initInfo) {
