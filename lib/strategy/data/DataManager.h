@@ -276,8 +276,11 @@ public:
     bool isDataSessionMode() const { return _dataSessionMode; }
     bool isDataInterfaceMode() const override { return _dataSessionMode; }
     // Every analyzer's symbols with every code that ever belonged to its symbol sets, ascending,
-    // each once.
-    std::vector<std::string> getHistoryAllSymbolPool();
+    // each once: what the clients' preparation stores, so that a back-test finds the bars and
+    // fields of a code that was a set member during its dates but is none today.
+    std::vector<std::string> getHistoryAllSymbolPool() override;
+    // Every analyzer's symbols with the current members of its symbol sets, ascending, each once.
+    std::vector<std::string> getAllPoolSymbols();
     // The same symbols grouped by the trade market of their reference data, in the order first
     // met; a symbol without reference data is logged and left out.
     std::unordered_map<std::string, std::vector<std::string>> getHistoryAllSymbolPoolByTradeMarket();
@@ -380,8 +383,6 @@ public:
     int32_t getBarPrepareDays() const;
     int32_t getPrepareCount() override { return getBarPrepareDays(); }
     std::vector<std::string> getPoolTradeMarkets() override;
-    // Every analyzer's symbols with the current members of its symbol sets, ascending, each once.
-    std::vector<std::string> getAllPoolSymbols() override;
     std::vector<std::string> getTradeMarkets() override;
     std::vector<algo::BarInterval> getRequireBars() override;
     void addBarInterval(int32_t barType, int32_t interval, int32_t count) override;
