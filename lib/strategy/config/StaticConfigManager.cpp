@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -49,7 +50,7 @@ Json::Value parseDocument(const std::string& text) {
 }
 
 // Keys 1 to 11 of the key table: logging, servers and credentials.
-void readServerKeys(Json::Value& root, StaticConfigManager& config) {
+void readServerKeys(Json::Value& root, ConfigurationValues& config) {
     config.logLevel = TC_Util::upper(root["loglevel"].asString());
     config.console = root["console"].asBool();
     config.host = root["host"].asString();
@@ -65,15 +66,14 @@ void readServerKeys(Json::Value& root, StaticConfigManager& config) {
     if (!passwordSalt.empty()) config.passwordSalt = passwordSalt;
 }
 
-void readTimeOut(Json::Value& root, StaticConfigManager& config) {
+void readTimeOut(Json::Value& root, ConfigurationValues& config) {
     const int32_t timeOut = root["time_out"].asInt();
-    config.timeOut = timeOut < StaticConfigManager::MIN_TIME_OUT_MS ? StaticConfigManager::MIN_TIME_OUT_MS
-                                                                    : timeOut;
+    config.timeOut = std::max(timeOut, ConfigurationValues::MIN_TIME_OUT_MS);
 }
 
 // Only an array is read; a later entry of the same name replaces an earlier one, and names the
 // text does not list keep what an earlier parse stored.
-void readStrategies(Json::Value& root, StaticConfigManager& config) {
+void readStrategies(Json::Value& root, ConfigurationValues& config) {
     Json::Value& strategies = root["strategies"];
     if (!strategies.isArray()) return;
     for (Json::ArrayIndex index = 0; index < strategies.size(); ++index) {
@@ -83,7 +83,7 @@ void readStrategies(Json::Value& root, StaticConfigManager& config) {
 }
 
 // The text is always kept; hours:minutes (empty fields dropped, no range check) set the seconds.
-void readDailyCloseTime(Json::Value& root, StaticConfigManager& config) {
+void readDailyCloseTime(Json::Value& root, ConfigurationValues& config) {
     config.dailyCloseTimeText = root["force_daily_close_time"].asString();
     if (config.dailyCloseTimeText.empty()) return;
     const std::vector<std::string> fields = TC_Util::split(config.dailyCloseTimeText, ":", false);
@@ -91,7 +91,7 @@ void readDailyCloseTime(Json::Value& root, StaticConfigManager& config) {
     config.dailyCloseTime = DateUtil::hmToSeconds(TC_Util::toInt(fields[0]), TC_Util::toInt(fields[1]));
 }
 
-void readSwitchesAndRetries(Json::Value& root, StaticConfigManager& config) {
+void readSwitchesAndRetries(Json::Value& root, ConfigurationValues& config) {
     config.forceBeforeMarketOpen = root["force_before_market_open"].asBool();
     config.forceIntranet = root["force_intranet"].asBool();
     readDailyCloseTime(root, config);
@@ -100,7 +100,6 @@ void readSwitchesAndRetries(Json::Value& root, StaticConfigManager& config) {
     const int32_t fetchDataRetryCount = root["fetch_data_retry_count"].asInt();
     if (fetchDataRetryCount > 0) config.fetchDataRetryCount = fetchDataRetryCount;
 }
-
 
 // Hours and minutes of "HH:MM" (empty fields dropped); false unless there are exactly two.
 bool splitHoursAndMinutes(const std::string& text, int32_t& hours, int32_t& minutes) {
@@ -132,32 +131,31 @@ void StaticConfigManager::loadConfig(const std::string& fileName) {
 }
 
 void StaticConfigManager::parseConfigJson(const std::string& directory, const std::string& text) {
-    confDir = directory;
+    // The keys are read into a copy that replaces the values only once the whole text has been
+    // read: a text that fails part-way (malformed, a value of the wrong type, no instance id)
+    // stores none of its keys, so that a corrected start after a failed one begins from the
+    // document a first start finds.
+    ConfigurationValues parsed = *this;
+    parsed.confDir = directory;
     Json::Value root = parseDocument(text);
-    readServerKeys(root, *this);
-    readTimeOut(root, *this);
-    readStrategies(root, *this);
+    readServerKeys(root, parsed);
+    readTimeOut(root, parsed);
+    readStrategies(root, parsed);
     const std::string id = root["instance_id"].asString();
     if (id.empty()) throw StrategyException("InstantsId is empty");
     if (id.size() < 2) {
         KLOG_ERROR("InstantsId=" << id);
         throw StrategyException("InstantsId error");
     }
-    setInstanceId(id);
-    readSwitchesAndRetries(root, *this);
-    logDir = subDirectory(directory, "logs");
-    dataDir = subDirectory(directory, "data");
+    parsed.setInstanceId(id);
+    readSwitchesAndRetries(root, parsed);
+    parsed.logDir = subDirectory(directory, "logs");
+    parsed.dataDir = subDirectory(directory, "data");
     // The caches report a directory that cannot be made when they use it.
-    if (!sdkzif::TC_FileUtil::exists(dataDir, sdkzif::TC_FileUtil::kDirectoryMask)) {
-        sdkzif::TC_FileUtil::makeDirs(dataDir);
+    if (!sdkzif::TC_FileUtil::exists(parsed.dataDir, sdkzif::TC_FileUtil::kDirectoryMask)) {
+        sdkzif::TC_FileUtil::makeDirs(parsed.dataDir);
     }
-}
-
-void StaticConfigManager::setInstanceId(const std::string& id) {
-    instanceId = id;
-    const std::string suffix = instanceId.size() >= 2 ? instanceId.substr(instanceId.size() - 2) : instanceId;
-    backTest = suffix == "BI";
-    realRun = suffix == "SR";
+    static_cast<ConfigurationValues&>(*this) = std::move(parsed);
 }
 
 void StaticConfigManager::setUserRouter(const algo::UserRouter& userRouter) {

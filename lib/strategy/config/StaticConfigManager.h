@@ -4,8 +4,9 @@
 // A run fills it once on the starting thread (loadConfig or parseConfigJson, then init), stores
 // the login's user router, and afterwards every thread reads it. Two kinds of member live here:
 //
-// * Configuration values (the public members below): set by the parse on the starting thread
-//   before the engine starts its threads and only read afterwards, so they need no lock.
+// * Configuration values (the public members of ConfigurationValues): set by the parse on the
+//   starting thread before the engine starts its threads and only read afterwards, so they need
+//   no lock.
 //
 // * Run parameters (private, reached through the locked accessors): the Python side may set them
 //   at any time, also while the engine's threads read them, so every access holds one mutex and
@@ -39,6 +40,7 @@
 #include "records/algo/BackTestParam.h"
 #include "records/algo/StrategyStaticConf.h"
 #include "records/algo/UserRouter.h"
+#include "strategy/config/ConfigurationValues.h"
 #include "util/TC_CreatePolicy.h"
 #include "util/TC_LifetimePolicy.h"
 #include "util/TC_SingletonEx.h"
@@ -47,7 +49,8 @@ namespace ryn {
 
 class StaticConfigManager
     : public sdkzif::TC_SingletonEx<StaticConfigManager, sdkzif::CreateSharedPtr,
-                                    sdkzif::DefaultLifetimeEx, std::shared_ptr> {
+                                    sdkzif::DefaultLifetimeEx, std::shared_ptr>,
+      public ConfigurationValues {
 public:
     // One match time range in parsed form.
     struct MatchTimeRange {
@@ -69,8 +72,6 @@ public:
     // Keys of the session-time map (mstClockSec of the static configuration's prepareData).
     static constexpr int32_t PRE_MARKET_CLOCK_KEY = 2;
     static constexpr int32_t CLOSING_CLOCK_KEY = 5;
-    // The smallest wait limit of synchronous data requests, in milliseconds.
-    static constexpr int32_t MIN_TIME_OUT_MS = 15000;
 
     ~StaticConfigManager() override;
 
@@ -84,12 +85,10 @@ public:
     // as given in confDir, under which the "logs" and "data" directories lie ("data" is made
     // when missing). Raises StrategyException for a text that does not parse (its secrets
     // shown as "***") and for a missing or too short "instance_id"; the JSON library's
-    // conversion errors pass through. A failing step leaves what the earlier steps stored.
+    // conversion errors pass through. The values are stored only once the whole text has been
+    // read: a parse that raises leaves the document as it was, so that a corrected start after a
+    // failed one begins from the same document as a first start.
     void parseConfigJson(const std::string& directory, const std::string& text);
-
-    // Stores the id and derives the run kind from its last two characters ("BI" back-test, "SR"
-    // live on the real-run node). The id must have at least two characters.
-    void setInstanceId(const std::string& id);
 
     std::string getStrategyId() const { return instanceId; }
     std::string getDataPath() const { return dataDir; }
@@ -170,36 +169,6 @@ public:
     algo::BackTestParam getBtParam() const;
     void setBtParam(const algo::BackTestParam& param);
     void updateBtParam(const std::function<void(algo::BackTestParam&)>& change);
-
-    // --- Configuration values (set by the parse; see the key table in parseConfigJson) ---
-
-    std::string instanceId;         // "instance_id"; also the strategy id of requests
-    bool backTest = true;           // the instance id ends with "BI" (a fresh document: true)
-    bool realRun = false;           // the instance id ends with "SR": use the real-run node
-    std::string logLevel;           // "loglevel", upper-cased
-    std::string logDir;             // <configuration directory>/logs/
-    bool console = false;           // "console", handed to the log set-up
-    std::string host;               // "host": login server
-    int32_t port = 0;               // "port"
-    std::string barHost;            // "bar_host": overrides the node's bar endpoint when set
-    int32_t barPort = 0;            // "bar_port"
-    std::string dataHost;           // "data_host": overrides the node's data endpoint when set
-    int32_t dataPort = 0;           // "data_port"
-    std::string dataDir;            // <configuration directory>/data/: root of the local caches
-    std::string confDir;            // the configuration directory as given
-    std::string user;               // "user"
-    std::string passwd;             // "passwd": never shown in the clear
-    std::string token;              // "token": never shown in the clear
-    std::string passwordSalt = "kormest";  // "password_salt": appended in the login digest
-    std::unordered_map<std::string, std::string> strategies;  // "strategies": name -> strategy
-    bool forceBeforeMarketOpen = false;  // "force_before_market_open"
-    bool forceIntranet = false;          // "force_intranet": use the node's internal addresses
-    int32_t timeOut = MIN_TIME_OUT_MS;   // "time_out", ms, never below MIN_TIME_OUT_MS
-    std::string dailyCloseTimeText;      // "force_daily_close_time" as written
-    int64_t dailyCloseTime = 0;          // its seconds after midnight; 0: use the session's
-    int32_t socketRetryInterval = 3000;  // "socket_retry_interval", ms; only positive values
-    int32_t fetchDataRetryCount = 60;    // "fetch_data_retry_count"; only positive values
-    int32_t reconnectEveryTries = 5;     // fixed: failed fetches between forced reconnects
 
 private:
     friend class sdkzif::CreateSharedPtr<StaticConfigManager>;

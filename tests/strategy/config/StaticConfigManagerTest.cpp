@@ -210,8 +210,8 @@ TEST_F(StaticConfigManagerTest, EmptyOrOneLetterInstanceIdFails) {
     EXPECT_EQ(message, "InstantsId error");
     EXPECT_NE(output.find("ryn::StaticConfigManager::parseConfigJson::"), std::string::npos) << output;
     EXPECT_NE(output.find("]|InstantsId=X\n"), std::string::npos) << output;
-    // The keys read before the id are stored, those read after it are not.
-    EXPECT_EQ(config_->host, "early");
+    // A text that fails stores none of its keys, also those read before the id.
+    EXPECT_EQ(config_->host, "");
     EXPECT_FALSE(config_->forceIntranet);
 }
 
@@ -224,8 +224,8 @@ TEST_F(StaticConfigManagerTest, MalformedTextFailsWithTheSecretsHidden) {
     EXPECT_EQ(code, -1);
     EXPECT_EQ(message.find("hunter2"), std::string::npos);
     EXPECT_EQ(message.find("T0KEN"), std::string::npos);
-    // The directory is stored before the text is read.
-    EXPECT_EQ(config_->confDir, directory_);
+    // Nor is its directory.
+    EXPECT_EQ(config_->confDir, "");
 }
 
 TEST_F(StaticConfigManagerTest, MalformedSecretMembersNeverShowTheSecret) {
@@ -243,11 +243,11 @@ TEST_F(StaticConfigManagerTest, DeepNestingIsRejectedAsMalformed) {
 }
 
 TEST_F(StaticConfigManagerTest, WrongTypesRaiseTheLibraryError) {
-    // A port written as a text: the keys before it are stored.
+    // A port written as a text: the keys before it are not stored either.
     EXPECT_THROW(parse(R"("loglevel":"info","console":true,"host":"h1","port":"8080")"), std::exception);
-    EXPECT_EQ(config_->logLevel, "INFO");
-    EXPECT_TRUE(config_->console);
-    EXPECT_EQ(config_->host, "h1");
+    EXPECT_EQ(config_->logLevel, "");
+    EXPECT_FALSE(config_->console);
+    EXPECT_EQ(config_->host, "");
     EXPECT_EQ(config_->port, 0);
 
     const std::vector<std::string> badTexts = {
