@@ -1,5 +1,6 @@
 #include "ConversationRecord.h"
 
+#include "records/algo/KBarTimingNotifyReq.h"
 #include "records/algo/PositionInstruction.h"
 #include "records/ryn/EVSubscribe.h"
 
@@ -9,6 +10,7 @@ namespace {
 
 constexpr int32_t SUBSCRIBE = 2;
 constexpr int32_t POSITION_TARGET = 1004;
+constexpr int32_t TIMING_NOTICE_REGISTRATION = 3206;
 
 std::string formatQuantity(double quantity) {
     char text[32];
@@ -51,6 +53,8 @@ std::string ConversationRecord::detailOf(const ryn::EventPtr& event) {
             const algo::PositionInstruction& target = event->getObject<algo::PositionInstruction>();
             return target.symbol + " " + formatQuantity(target.qty);
         }
+        case TIMING_NOTICE_REGISTRATION:
+            return std::to_string(event->getObject<algo::KBarTimingNotifyReq>().notifyTimeSec);
         default:
             return std::string();
     }

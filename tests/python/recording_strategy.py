@@ -12,6 +12,11 @@ the error it met, then after cleanState a start of the same strategy object), "p
 (the analyzer's symbol pool instead of the usual one; empty: none), "no-pre-market" (no
 pre-market time is set), "failed-starts-first" (before its start, the strategy object is started
 with an empty configuration and with a missing configuration file, printing what each gave),
+"half-applied-first" (before its start, the strategy object is started with its configuration
+plus a daily close time of 10:00 and a "fetch_data_retry_count" that is not a number, which fails
+after the other keys were read; it prints the error and the configuration that Python sees before
+and after), "timed-notice" (onInitialize sets a closing time of 15:00 and five-minute matching, so
+that a live day registers the timed bar notice at the closing time),
 "server-texts" (onInitialize prints the analyzer's values "ratio", "window", "label" and "raw";
 order updates and the exit print their records' texts; texts escaped), "interruptible" (Ctrl-C
 is the engine's to act on, as in "ctrl-c", but nothing sends it). A start that fails prints
@@ -20,6 +25,7 @@ is the engine's to act on, as in "ctrl-c", but nothing sends it). A start that f
 Like any strategy, it sets its symbol pool and its pre-market time through init_param; the
 pre-market time in on_initialize, after the server's configuration has replaced the local one.
 """
+import json
 import os
 import pathlib
 import signal
@@ -34,6 +40,7 @@ from analyzer_api import AnalyzerApi
 
 SYMBOLS = ["600000.CS", "000001.CS"]
 PRE_MARKET_TIME = "09:00"
+CLOSING_TIME = "15:00"
 
 
 def say(*words):
@@ -67,6 +74,9 @@ class RecordingStrategy(AnalyzerApi, kolvex3.StrategyBase):
         if "live" in self.behaviours:
             # After the server's static configuration, which replaced the local one.
             kolvex3.init_param.setMatchInterval(60)
+        if "timed-notice" in self.behaviours:
+            kolvex3.init_param.setClosingTime(CLOSING_TIME)
+            kolvex3.init_param.setMatchInterval(300)
         self.setRequireBars(kolvex3.ETimeSpan.MIN_1, 4)
         self.setFocusSymbols(SYMBOLS)
         say("CALL onInitialize")
@@ -141,6 +151,8 @@ def run_once(config_path, behaviours):
     strategy = RecordingStrategy(behaviours)
     if "failed-starts-first" in behaviours:
         start_with_failing_configurations(strategy, config_path)
+    if "half-applied-first" in behaviours:
+        start_with_a_configuration_that_fails_part_way(strategy, config_path)
     try:
         start(strategy, config_path)
     except RuntimeError as error:
@@ -164,6 +176,24 @@ def start_with_failing_configurations(strategy, config_path):
     except RuntimeError as error:
         say("FAILED-START empty", error)
     say("FAILED-START missing-file", strategy.initOld(str(config_path.parent / "no-such-config.json")))
+
+
+def start_with_a_configuration_that_fails_part_way(strategy, config_path):
+    """A start whose configuration fails after most of its keys were read; prints its error and
+    what Python sees of the configuration before and after it."""
+    def say_configuration(when):
+        api = kolvex3.ApiBase
+        say("CONFIGURATION", when, api.isBackTest(), repr(api.getLoginHost()), repr(api.getConfPath()))
+
+    settings = json.loads(config_path.read_text(encoding="utf-8"))
+    settings.update({"force_daily_close_time": "10:00", "fetch_data_retry_count": "many"})
+    say_configuration("before")
+    try:
+        strategy.init(str(config_path.parent), json.dumps(settings))
+        say("FAILED-START half-applied accepted")
+    except RuntimeError as error:
+        say("FAILED-START half-applied", error)
+    say_configuration("after")
 
 
 def act_after_the_end(strategy, config_path):

@@ -167,3 +167,35 @@ def test_the_exit_caused_by_a_corrupted_symbol_reaches_onterminate_readable(run_
         r"""EXIT TEXT { "code": "1", "msg": symbol not exist: '\ufffd00000.CS', "backTestId": "", """
         r""""annualizedReturn": 0, "maximumDrawdown": 0, "sharpeRatio": 0, "winRatio": 0, "dayCount": 0, """
         r""""volatility": 0, "strategyReturn": 0, "urAsset": 0, "quoteCount": 0, "costTime": 0 }"""]
+
+
+TIMING_NOTICE_REGISTRATION = 3206
+
+
+def timing_registrations(record):
+    """The second of the day of each timed bar notice the bar host was asked for."""
+    return [event.detail for event in record if event.peer == "bar" and event.event_id == TIMING_NOTICE_REGISTRATION]
+
+
+def test_a_start_after_one_whose_configuration_failed_part_way_runs_as_a_first_start(tmp_path):
+    # The failed configuration names a daily close time of 10:00 and then fails on a later key;
+    # the corrected one names none, so the day's timed bar notice comes at the strategy's closing
+    # time, as in a first start.
+    peers = PeersProgram(tmp_path / "peers", scenario="live", record=True, commands=True)
+    try:
+        config = peers.write_config(instance_id=STRATEGY)
+        with BackgroundPython(RECORDER, config, "live", "timed-notice", "half-applied-first") as run:
+            record = peers.wait_for_record(timing_registrations)
+            peers.command("exit")
+            result = run.finish()
+    finally:
+        peers.stop()
+    output = result.stdout
+    assert result.returncode == 0, output + result.stderr
+    assert lines_starting(output, "CONFIGURATION ") == ["CONFIGURATION before True '' ''",
+                                                        "CONFIGURATION after True '' ''"], output
+    failed = lines_starting(output, "FAILED-START half-applied")
+    assert len(failed) == 1 and not failed[0].endswith("accepted"), output
+    assert lines_starting(output, "CALL ")[0] == "CALL onInitialize", output
+    assert set(timing_registrations(record)) == {str(15 * 3600)}, record
+    assert lines_starting(output, "CALL onTerminate") == ["CALL onTerminate 0  0"], output
