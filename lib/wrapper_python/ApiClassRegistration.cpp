@@ -10,6 +10,7 @@
 #include "wrapper_python/StrategyBase.h"
 #include "wrapper_python/StrategyInterfaceFunctions.h"
 #include "wrapper_python/TextCallPolicies.h"
+#include "wrapper_python/TranslatedCalls.h"
 
 namespace API2Py {
 namespace {
@@ -23,7 +24,8 @@ struct DataApiBase {};
 struct InitializeParam {};
 
 // Adds `function` as a method and turns it into a static method under the same name. A text
-// result (a symbol, a server's value) reaches Python through the replacing decoding.
+// result (a symbol, a server's value) reaches Python through the replacing decoding; a C++
+// exception is translated inside the call.
 template <typename Class>
 class StaticFunctions {
 public:
@@ -31,7 +33,7 @@ public:
 
     template <typename Function>
     StaticFunctions& add(const char* name, Function function) {
-        class_.def(name, function, TextCallPolicies());
+        class_.def(name, translatedFunction(function, TextCallPolicies()));
         class_.staticmethod(name);
         return *this;
     }
@@ -42,15 +44,15 @@ private:
 
 void registerStrategyBase() {
     bp::class_<StrategyBase>("StrategyBase", bp::init<>())
-        .def("init", &StrategyBase::init)
-        .def("initOld", &StrategyBase::initOld)
-        .def("waitForShutDown", &StrategyBase::waitForShutDown)
-        .def("cleanState", &StrategyBase::cleanState)
+        .def("init", translatedFunction(&StrategyBase::init))
+        .def("initOld", translatedFunction(&StrategyBase::initOld))
+        .def("waitForShutDown", translatedFunction(&StrategyBase::waitForShutDown))
+        .def("cleanState", translatedFunction(&StrategyBase::cleanState))
         .staticmethod("cleanState")
-        .def("doterminate", &StrategyBase::doterminate)
+        .def("doterminate", translatedFunction(&StrategyBase::doterminate))
         .staticmethod("doterminate")
-        .def("regAnalyzerCpp", &StrategyBase::regAnalyzerCpp)
-        .def("initApi", &StrategyBase::initApi)
+        .def("regAnalyzerCpp", translatedFunction(&StrategyBase::regAnalyzerCpp))
+        .def("initApi", translatedFunction(&StrategyBase::initApi))
         .staticmethod("initApi");
 }
 

@@ -6,6 +6,7 @@
 
 #include "wrapper_python/CtrlCExit.h"
 #include "wrapper_python/DataSessionStart.h"
+#include "wrapper_python/TranslatedCalls.h"
 
 namespace API2Py {
 namespace {
@@ -38,7 +39,7 @@ std::shared_ptr<ryn::StrategyProxyPython> engine() {
 }
 
 void registerExitHook() {
-    bp::import("atexit").attr("register")(bp::make_function(&releaseEngineAtExit));
+    bp::import("atexit").attr("register")(translatedFunction(&releaseEngineAtExit));
 }
 
 }  // namespace API2Py

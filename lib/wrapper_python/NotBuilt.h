@@ -1,6 +1,7 @@
 #pragma once
 // A function of the module whose native service is not part of this build raises Python's
-// NotImplementedError naming the function, instead of doing something else silently.
+// NotImplementedError naming the function (ExceptionTexts.h), instead of doing something else
+// silently.
 #include <stdexcept>
 #include <string>
 
@@ -13,8 +14,5 @@ public:
 
 // Throws NotBuiltError for the function, written as "Class.function".
 [[noreturn]] void notBuilt(const char* functionName);
-
-// Makes NotBuiltError reach Python as NotImplementedError.
-void registerNotBuiltTranslator();
 
 }  // namespace API2Py

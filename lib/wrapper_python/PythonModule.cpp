@@ -9,8 +9,6 @@
 #include "wrapper_python/ContainerConverters.h"
 #include "wrapper_python/EngineAccess.h"
 #include "wrapper_python/EnumRegistration.h"
-#include "wrapper_python/ExceptionTexts.h"
-#include "wrapper_python/NotBuilt.h"
 #include "wrapper_python/ValueClassRegistration.h"
 
 namespace {
@@ -29,8 +27,6 @@ void registerModule() {
     // numpy must be ready before any function that builds arrays is registered.
     bp::numpy::initialize();
     bp::scope().attr("__doc__") = "kolvex3: client runtime of the quantitative-trading strategy kit";
-    API2Py::registerExceptionTranslator();
-    API2Py::registerNotBuiltTranslator();
     API2Py::registerEnumerations();
     API2Py::registerValueClasses();
     setMarketAttributes();

@@ -9,6 +9,7 @@
 #include "records/AlgoParam.h"
 #include "wrapper_python/RecordTexts.h"
 #include "wrapper_python/TextCallPolicies.h"
+#include "wrapper_python/TranslatedCalls.h"
 
 namespace API2Py {
 namespace {
@@ -23,7 +24,7 @@ std::string reprOf(const Record& record) {
 template <typename Record>
 bp::class_<Record> valueClass(const char* pythonName) {
     bp::class_<Record> valueClass(pythonName, bp::init<>());
-    valueClass.def("__repr__", &reprOf<Record>, TextCallPolicies());
+    valueClass.def("__repr__", translatedFunction(&reprOf<Record>, TextCallPolicies()));
     return valueClass;
 }
 
@@ -34,7 +35,9 @@ std::vector<ryn::RynQtyPrice> quoteAsks(const ryn::RynQuote& quote) { return quo
 void setQuoteBids(ryn::RynQuote& quote, const std::vector<ryn::RynQtyPrice>& levels) { quote.bids = levels; }
 void setQuoteAsks(ryn::RynQuote& quote, const std::vector<ryn::RynQtyPrice>& levels) { quote.asks = levels; }
 
-// A read-write property whose text members read through the replacing decoding.
+// A read-write property whose text members read through the replacing decoding. Reading or
+// writing a member can fail only for want of memory, which Boost.Python raises as MemoryError as
+// the module's own translation would (TranslatedCalls.h).
 #define KOLVEX3_PROPERTY(Record, member) \
     .add_property(#member, bp::make_getter(&Record::member, TextCallPolicies()), bp::make_setter(&Record::member))
 
@@ -103,8 +106,8 @@ void registerQuote() {
         KOLVEX3_PROPERTY(RynQuote, ceil)
         KOLVEX3_PROPERTY(RynQuote, floor)
         KOLVEX3_PROPERTY(RynQuote, position)
-        .add_property("bids", &quoteBids, &setQuoteBids)
-        .add_property("asks", &quoteAsks, &setQuoteAsks)
+        .add_property("bids", translatedFunction(&quoteBids), translatedFunction(&setQuoteBids))
+        .add_property("asks", translatedFunction(&quoteAsks), translatedFunction(&setQuoteAsks))
         KOLVEX3_PROPERTY(RynQuote, preClose)
         KOLVEX3_PROPERTY(RynQuote, preSettle)
         KOLVEX3_PROPERTY(RynQuote, timeStr)
