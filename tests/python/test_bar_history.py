@@ -44,3 +44,16 @@ def test_the_dict_form_holds_the_same_bars(history):
 def test_a_span_not_required_is_refused_and_an_unknown_symbol_has_no_history(history):
     assert history["not required"] == "This bar timespan is not required,please call function 'setRequire'!"
     assert history["unknown symbol"] == []
+
+
+def test_a_code_that_leaves_the_set_after_the_back_test_has_its_history(tmp_path):
+    # 600087.CS belongs to 000300.SET during the run's dates and leaves it on 2019-01-16: its bars
+    # were prepared as those of a member that stays (600519.CS).
+    program = PeersProgram(tmp_path)
+    try:
+        result = run_python(TESTS_DIR / "set_member_history.py", program.write_config(), "600087.CS", "600519.CS")
+    finally:
+        program.stop()
+    assert result.returncode == 0, result.stdout + result.stderr
+    lines = [line for line in result.stdout.splitlines() if line.startswith("MEMBER ")]
+    assert lines == ["MEMBER 600087.CS 240", "MEMBER 600519.CS 240"], result.stdout
