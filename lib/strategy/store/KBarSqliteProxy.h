@@ -6,6 +6,7 @@
 //   BAR (symbol TEXT, type INTEGER, data BLOB, PRIMARY KEY (symbol,type))
 // where type is the bar span in seconds and data the blob as received (an LZ4 block of an
 // algo::KBarGroupBin), or for ticks the received text turned into an encoded list of quotes.
+// Beside it, the spans whose stored groups were all checked (KBarCheckedSpans).
 //
 // In memory: a read cache of decoded groups per bar key (readCache), the current day's bars fed
 // by live updates (currentDayBars, under the store mutex), the symbols known to be stored per
@@ -82,7 +83,9 @@ public:
     int loadTradeDayBarSet(int32_t tradeDate, int32_t barType, int32_t interval,
                            const std::vector<std::string>& symbols, algo::KBarList& out) override;
     // A stored group that does not read (see KBarGroupCheck) is left out with an ERROR line: it
-    // counts as missing, so that the next preparation fetches it again and overwrites it.
+    // counts as missing, so that the next preparation fetches it again and overwrites it. The
+    // groups of a span are decoded for this only until it is marked checked (KBarCheckedSpans):
+    // a save of checked groups keeps a span marked, a listing that found every group sound marks it.
     int getSymbols(int64_t tradeDate, int32_t barType, int32_t interval, std::set<std::string>& out) override;
     // Symbols stored for the day (the sound ones of a partly refused reply) are not marked.
     void noteUnfetched(int32_t tradeDate, int32_t barType, int32_t interval, const std::vector<std::string>& symbols,
@@ -138,6 +141,11 @@ private:
     // one was stored); 0 or the error that ends the history read.
     int loadDateIntoCache(const algo::RefData& refData, const std::string& key, int32_t date, int32_t barType,
                           int32_t interval, int64_t endTime, uint32_t count, KBarCacheEntry*& entry);
+    // The span's stored symbols (its rows trusted); SQLITE_DONE or the result that cut it short.
+    static int listStoredSymbols(sqlite3* connection, int64_t span, std::set<std::string>& stored);
+    // The span's symbols whose groups read, each group checked; the span is marked when all are
+    // sound. SQLITE_DONE or the result that cut the listing short.
+    static int listSoundSymbols(sqlite3* connection, int32_t date, int64_t span, std::set<std::string>& stored);
     // Decodes a stored group blob whose bars must come in increasing timeStop; false with one
     // ERROR line that names what is wrong (does not uncompress, does not decode, out of order).
     static bool readStoredGroup(const std::string& key, int32_t date, int32_t barType, int32_t interval,

@@ -8,6 +8,7 @@
 #include "refdata/MarketSessionManager.h"
 #include "strategy/store/BinToObj.h"
 #include "strategy/store/CompressUtil.h"
+#include "strategy/store/KBarCheckedSpans.h"
 #include "strategy/store/KBarGroupCheck.h"
 #include "strategy/store/KBarKey.h"
 #include "strategy/store/KBarSqliteProxy.h"
@@ -105,9 +106,14 @@ int KBarSqliteProxy::loadDateIntoCache(const algo::RefData& refData, const std::
     }
     algo::KBarGroup group;
     if (!readStoredGroup(key, date, barType, interval, day.binBuf[0], group)) {
-        // The group counts as missing from now on, so that a preparation fetches it again.
+        // The group counts as missing from now on, so that a preparation fetches it again. A mark
+        // of its span (the group spoiled behind the triggers' back) goes, so that the next listing
+        // of the file, in any process, checks the span's groups again.
         const auto stored = savedSymbols_.find(savedSymbolsKey(date, span));
         if (stored != savedSymbols_.end()) stored->second.erase(symbol);
+        int err = ENO_FAIL;
+        const SqliteConnection connection = getReadDatabase(date, err);
+        if (connection) KBarCheckedSpans::unmark(connection.get(), span);
         return ENO_DATA_UNCOMPRESS_FAIL;
     }
     entry = &readCache_[key];
@@ -243,30 +249,70 @@ int KBarSqliteProxy::getSymbols(int64_t tradeDate, int32_t barType, int32_t inte
     const int32_t date = static_cast<int32_t>(tradeDate);
     SqliteConnection connection = getReadDatabase(date, err);
     if (!connection) return err;
-    SqliteStatement statement;
     std::set<std::string> stored;
-    int rc = SqliteHandle::prepare(connection.get(), "SELECT symbol,data FROM BAR WHERE TYPE=?", statement);
-    if (SqliteHandle::isMissingTable(rc)) return ENO_SUCC;  // a file no save has filled
-    if (rc == SQLITE_OK) {
+    // Ticks are decoded as they are stored, and a marked span holds only groups checked as they
+    // were stored: neither is decoded again.
+    const int rc = barType == KBarSpan::kTickBarType || KBarCheckedSpans::isMarked(connection.get(), span)
+                       ? listStoredSymbols(connection.get(), span, stored)
+                       : listSoundSymbols(connection.get(), date, span, stored);
+    // A listing cut short is neither remembered nor handed out.
+    if (rc != SQLITE_DONE) return SqliteHandle::readFailed(connection.get(), rc, getDatabasePath(date));
+    if (stored.empty()) return ENO_SUCC;
+    const std::set<std::string>& remembered = savedSymbols_[indexKey] = std::move(stored);
+    out.insert(remembered.begin(), remembered.end());
+    return ENO_SUCC;
+}
+
+int KBarSqliteProxy::listStoredSymbols(sqlite3* connection, int64_t span, std::set<std::string>& stored) {
+    SqliteStatement statement;
+    const int rc = SqliteHandle::prepare(connection, "SELECT symbol FROM BAR WHERE TYPE=?", statement);
+    if (SqliteHandle::isMissingTable(rc)) return SQLITE_DONE;  // a file no save has filled
+    if (rc != SQLITE_OK) return rc;
+    sqlite3_bind_int64(statement.get(), 1, span);
+    // The rows come in the order of the primary key's index, which covers the select: by symbol.
+    return SqliteHandle::stepRows(statement.get(), [&stored](sqlite3_stmt* row) {
+        stored.emplace_hint(stored.end(), SqliteHandle::columnText(row, 0));
+    });
+}
+
+int KBarSqliteProxy::listSoundSymbols(sqlite3* connection, int32_t date, int64_t span, std::set<std::string>& stored) {
+    SqliteHandle::applyStoreSettings(connection);  // for the mark's write; not within a transaction
+    // One transaction, so that the mark records the very rows that were checked: a writer that
+    // stores a row meanwhile makes the mark fail instead of covering a row nobody checked.
+    sqlite3_exec(connection, "begin;", nullptr, nullptr, nullptr);
+    SqliteStatement statement;
+    int rc = SqliteHandle::prepare(connection, "SELECT symbol,data FROM BAR WHERE TYPE=?", statement);
+    bool allSound = true;
+    if (SqliteHandle::isMissingTable(rc)) {
+        rc = SQLITE_DONE;  // a file no save has filled
+    } else if (rc == SQLITE_OK) {
         sqlite3_bind_int64(statement.get(), 1, span);
-        // Ticks are decoded as they are stored; a bar group is checked as a save checks it.
-        const bool checkGroups = barType != KBarSpan::kTickBarType;
         rc = SqliteHandle::stepRows(statement.get(), [&](sqlite3_stmt* row) {
             std::string symbol = SqliteHandle::columnText(row, 0);
-            const std::string fault = checkGroups ? KBarGroupCheck::blobFault(SqliteHandle::columnBlob(row, 1)) : "";
+            const std::string fault = KBarGroupCheck::blobFault(SqliteHandle::columnBlob(row, 1));
             if (fault.empty()) {
                 stored.insert(std::move(symbol));
                 return;
             }
+            allSound = false;
             KLOG_ERROR("stored kbar group unreadable, counted as missing!symbol="
                        << symbol << "|tradeDate=" << date << "|type=" << span << "|" << fault);
         });
     }
-    // A listing cut short is neither remembered nor handed out.
-    if (rc != SQLITE_DONE) return SqliteHandle::readFailed(connection.get(), rc, getDatabasePath(date));
-    if (!stored.empty()) savedSymbols_[indexKey].insert(stored.begin(), stored.end());
-    out.insert(stored.begin(), stored.end());
-    return ENO_SUCC;
+    statement.reset();
+    // A failed listing keeps SQLite's message for its ERROR line; closing the connection ends
+    // the transaction.
+    if (rc != SQLITE_DONE) return rc;
+    // Marked, the span is not checked again over the file's life. A file that cannot be written
+    // (or a writer holding its lock) leaves it unmarked: the next listing checks it again.
+    if (allSound && !stored.empty()) {
+        if (KBarCheckedSpans::mark(connection, span) == SQLITE_OK &&
+            sqlite3_exec(connection, "commit;", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            return rc;
+        }
+    }
+    sqlite3_exec(connection, "rollback;", nullptr, nullptr, nullptr);
+    return rc;
 }
 
 }  // namespace ryn

@@ -10,6 +10,7 @@
 #include "records/algo/Quote.h"
 #include "strategy/store/CSVFormat.h"
 #include "strategy/store/CompressUtil.h"
+#include "strategy/store/KBarCheckedSpans.h"
 #include "strategy/store/KBarGroupCheck.h"
 #include "strategy/store/KBarKey.h"
 #include "strategy/store/KBarSqliteProxy.h"
@@ -75,7 +76,8 @@ SqliteConnection KBarSqliteProxy::getWriteDatabase(int32_t tradeDate, int& err, 
     }
     SqliteHandle::applyStoreSettings(connection.get());
     std::string message;
-    if (SqliteHandle::exec(connection.get(), kCreateBarTable, message) != SQLITE_OK) {
+    if (SqliteHandle::exec(connection.get(), kCreateBarTable, message) != SQLITE_OK ||
+        SqliteHandle::exec(connection.get(), KBarCheckedSpans::kCreateStatements, message) != SQLITE_OK) {
         KLOG_ERROR("getWriteDatabase sqlite3_exec sql error:" << message);
         // The file's path, so that a user can remove a file that is not a database.
         KLOG_ERROR("bar database file=" << path);
@@ -134,7 +136,15 @@ int KBarSqliteProxy::saveBarGroupOriBinBat(int64_t tradeDate, int32_t barType, i
         return err;
     }
     sqlite3* db = connection.get();
-    sqlite3_exec(db, "begin;", nullptr, nullptr, nullptr);
+    std::string message;
+    // The write lock is taken first: what the span held is looked at under the lock that stores
+    // the batch, so that no other writer's row slips in between and is taken for a checked one.
+    if (SqliteHandle::exec(db, "begin immediate;", message) != SQLITE_OK) {
+        KLOG_ERROR("saveBars sql error:" << message);
+        return ENO_KBAR_SQLITE_RUN_FAIL;
+    }
+    const bool keepsChecked =
+        barType != KBarSpan::kTickBarType && KBarCheckedSpans::holdsOnlyChecked(db, span);
     SqliteStatement statement;
     SqliteHandle::prepare(db, kReplaceBar, statement);  // a failed prepare fails the first row
 
@@ -169,7 +179,13 @@ int KBarSqliteProxy::saveBarGroupOriBinBat(int64_t tradeDate, int32_t barType, i
         }
     }
     statement.reset();
-    std::string message;
+    // Every group of the batch was checked above: a span that held only checked ones still does
+    // (ticks are decoded as they are stored, a listing never checks them).
+    if (keepsChecked && KBarCheckedSpans::mark(db, span) != SQLITE_OK) {
+        KLOG_ERROR("saveBars sql error:" << sqlite3_errmsg(db));
+        sqlite3_exec(db, "rollback;", nullptr, nullptr, nullptr);
+        return ENO_KBAR_SQLITE_RUN_FAIL;
+    }
     if (SqliteHandle::exec(db, "commit;", message) != SQLITE_OK) {
         // A commit that does not go through (another connection's lock held past the busy
         // time-out) stores nothing: it must not be reported as saved.

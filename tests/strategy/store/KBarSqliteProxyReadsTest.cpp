@@ -75,6 +75,17 @@ protected:
     }
     algo::KBarList read(int64_t endTime, uint32_t count) { return read(store, endTime, count); }
 
+    // Stores the symbol's bars of 20190102 and 20190103, the latter beside a sound group of B.CS;
+    // returns the bars of 20190103.
+    std::vector<algo::KBar> saveTwoDaysBesideB() {
+        saveDay(20190102, dayBars(20190102, 4));
+        const std::vector<algo::KBar> day = dayBars(20190103, 7);
+        EXPECT_EQ(ryn::ENO_SUCC,
+                  store.saveBarList(20190103, 2, 1,
+                                    blobList({{kSymbol, groupBlob(kSymbol, 60, day)}, {"B.CS", blob("b")}}), false));
+        return day;
+    }
+
     // Replaces the symbol's stored blob of the date behind the store's back, as an older store
     // may have kept it.
     void overwriteStored(int32_t date, const std::string& data) {
@@ -313,11 +324,7 @@ TEST_F(KBarReads, CorruptBlobsFailTheReadWithoutAnException) {
 // A stored group that does not read counts as missing also for the store that saved it, once a
 // read has met it; saved over (fetched again), it reads.
 TEST_F(KBarReads, AStoredGroupThatDoesNotReadIsMissingUntilSavedOver) {
-    saveDay(20190102, dayBars(20190102, 4));
-    const std::vector<algo::KBar> day = dayBars(20190103, 7);
-    ASSERT_EQ(ryn::ENO_SUCC, store.saveBarList(20190103, 2, 1,
-                                               blobList({{kSymbol, groupBlob(kSymbol, 60, day)}, {"B.CS", blob("b")}}),
-                                               false));
+    const std::vector<algo::KBar> day = saveTwoDaysBesideB();
     overwriteStored(20190103, groupBlob(kSymbol, 60, {day[0], day[2], day[1]}));
     std::set<std::string> symbols;
     ASSERT_EQ(ryn::ENO_SUCC, store.getSymbols(20190103, 2, 1, symbols));
@@ -370,6 +377,76 @@ TEST_F(KBarReads, ADayWhoseFetchFailedFailsTheReadsThatReachItUntilSaved) {
 
     saveDay(20190103, dayBars(20190103, 7));
     EXPECT_EQ((std::vector<double>{4, 5, 6, 7, 8, 9, 10, 11, 12}), closes(read(localMs(20190104, 14, 30), 9)));
+}
+
+// A span whose groups were all checked as they were stored is listed from its rows alone, none
+// decoded again: a group spoiled behind the triggers' back (dropped first) is still listed. It is
+// never served all the same: its read reports 11, after which it counts as missing, in this
+// process and, its span's mark gone, for the next listing of the file too.
+TEST_F(KBarReads, ASpanOfCheckedGroupsIsListedWithoutDecodingThem) {
+    const std::vector<algo::KBar> day = saveTwoDaysBesideB();
+    ASSERT_EQ(SQLITE_OK, RawDatabase(store.getDatabasePath(20190103)).exec("DROP TRIGGER checked_span_update;"));
+    overwriteStored(20190103, groupBlob(kSymbol, 60, {day[0], day[2], day[1]}));
+
+    KBarSqliteProxy fresh;
+    fresh.init(scratch.path(), true);
+    std::set<std::string> symbols;
+    ASSERT_EQ(ryn::ENO_SUCC, fresh.getSymbols(20190103, 2, 1, symbols));
+    EXPECT_EQ((std::set<std::string>{kSymbol, "B.CS"}), symbols);
+    capturedLog([&] { read(fresh, localMs(20190103, 14, 30), 6, ryn::ENO_DATA_UNCOMPRESS_FAIL); });
+    ASSERT_EQ(ryn::ENO_SUCC, fresh.getSymbols(20190103, 2, 1, symbols));
+    EXPECT_EQ(std::set<std::string>{"B.CS"}, symbols);
+
+    KBarSqliteProxy restarted;
+    restarted.init(scratch.path(), true);
+    symbols.clear();
+    capturedLog([&] { ASSERT_EQ(ryn::ENO_SUCC, restarted.getSymbols(20190103, 2, 1, symbols)); });
+    EXPECT_EQ(std::set<std::string>{"B.CS"}, symbols);
+}
+
+// A file an older store wrote has no span marked: a listing of a span checks its groups and, when
+// every one reads, marks the span in the file, so that no later listing decodes them again (a
+// writer holding the file meanwhile only puts that off). A row another program stores afterwards
+// drops the mark, and the span is checked again.
+TEST_F(KBarReads, AnOlderFileIsCheckedUntilAListingFindsAllItsGroupsSound) {
+    RawDatabase older(store.getDatabasePath(20190103));
+    ASSERT_EQ(SQLITE_OK,
+              older.exec("CREATE TABLE BAR (symbol TEXT, type INTEGER, data BLOB, PRIMARY KEY (symbol,type));"));
+    const auto storeRow = [&older](const std::string& symbol, int64_t type, const std::string& data) {
+        sqlite3_stmt* statement = nullptr;
+        ASSERT_EQ(SQLITE_OK,
+                  sqlite3_prepare_v2(older.handle(), "REPLACE INTO BAR VALUES(?,?,?)", -1, &statement, nullptr));
+        sqlite3_bind_text(statement, 1, symbol.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(statement, 2, type);
+        sqlite3_bind_blob(statement, 3, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(SQLITE_DONE, sqlite3_step(statement));
+        sqlite3_finalize(statement);
+    };
+    const std::vector<algo::KBar> day = dayBars(20190103, 7);
+    storeRow("A.CS", 60, blob("a"));
+    storeRow("B.CS", 60, groupBlob("B.CS", 60, {day[1], day[0]}));
+    storeRow("C.CS", 300, blob("c"));
+    const auto listing = [this](int32_t interval) {
+        KBarSqliteProxy fresh;
+        fresh.init(scratch.path(), true);
+        std::set<std::string> symbols;
+        capturedLog([&] { EXPECT_EQ(ryn::ENO_SUCC, fresh.getSymbols(20190103, 2, interval, symbols)); });
+        return symbols;
+    };
+    const std::string markTable = "SELECT name FROM sqlite_master WHERE name='CHECKED_SPAN'";
+    ASSERT_EQ(SQLITE_OK, older.exec("BEGIN IMMEDIATE;"));
+    EXPECT_EQ(std::set<std::string>{"C.CS"}, listing(5));
+    ASSERT_EQ(SQLITE_OK, older.exec("ROLLBACK;"));
+    EXPECT_TRUE(older.rows(markTable).empty());
+
+    EXPECT_EQ(std::set<std::string>{"A.CS"}, listing(1));  // B.CS does not read
+    EXPECT_EQ(std::set<std::string>{"C.CS"}, listing(5));
+    const std::string marks = "SELECT type FROM CHECKED_SPAN";
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"300"}}), older.rows(marks));
+
+    storeRow("D.CS", 300, "not an lz4 block");
+    EXPECT_TRUE(older.rows(marks).empty());
+    EXPECT_EQ(std::set<std::string>{"C.CS"}, listing(5));
 }
 
 TEST_F(KBarReads, UnknownMarketGivesNothing) {

@@ -67,10 +67,39 @@ TEST_F(KBarWrites, FileOfATradeDateAndItsTable) {
     ASSERT_EQ(ryn::ENO_SUCC, store.saveBarList(kDate, 2, 1, blobList({{"A.CS", minuteBlob("A.CS", 10)}}), false));
     RawDatabase db(file());
     const auto schema = db.rows("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid");
-    ASSERT_EQ(3u, schema.size());
+    ASSERT_EQ(6u, schema.size());
     EXPECT_EQ("CREATE TABLE BAR (symbol TEXT, type INTEGER, data BLOB, PRIMARY KEY (symbol,type))", schema[0][0]);
     EXPECT_EQ("CREATE INDEX idx_symbol ON BAR ( symbol COLLATE NOCASE )", schema[1][0]);
     EXPECT_EQ("CREATE INDEX idx_type ON BAR ( type COLLATE NOCASE )", schema[2][0]);
+    // Beside the table: the spans whose groups were all checked, and what drops a span's mark.
+    EXPECT_EQ("CREATE TABLE CHECKED_SPAN (type INTEGER PRIMARY KEY)", schema[3][0]);
+    EXPECT_EQ("CREATE TRIGGER checked_span_insert AFTER INSERT ON BAR BEGIN DELETE FROM CHECKED_SPAN WHERE "
+              "type=NEW.type; END",
+              schema[4][0]);
+    EXPECT_EQ("CREATE TRIGGER checked_span_update AFTER UPDATE ON BAR BEGIN DELETE FROM CHECKED_SPAN WHERE "
+              "type=NEW.type; END",
+              schema[5][0]);
+}
+
+// A save checks every group it stores, so a span that held only checked groups (or none) is
+// marked after it; a row another program stored (its groups unchecked) drops the mark, and a
+// save beside such a row leaves the span unmarked.
+TEST_F(KBarWrites, ASaveMarksASpanThatHoldsOnlyCheckedGroups) {
+    ASSERT_EQ(ryn::ENO_SUCC, store.saveBarList(kDate, 2, 1, blobList({{"A.CS", blob("a")}}), false));
+    RawDatabase db(file());
+    const std::string marks = "SELECT type FROM CHECKED_SPAN ORDER BY type";
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"60"}}), db.rows(marks));
+    ASSERT_EQ(ryn::ENO_SUCC, store.saveBarList(kDate, 2, 1, blobList({{"B.CS", blob("b")}}), false));
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"60"}}), db.rows(marks));
+
+    ASSERT_EQ(SQLITE_OK, db.exec("REPLACE INTO BAR VALUES('X.CS', 300, 'x');"));
+    ASSERT_EQ(ryn::ENO_SUCC, store.saveBarList(kDate, 2, 5, blobList({{"C.CS", blob("c")}}), false));
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"60"}}), db.rows(marks));
+
+    ASSERT_EQ(SQLITE_OK, db.exec("REPLACE INTO BAR VALUES('A.CS', 60, 'a');"));
+    EXPECT_TRUE(db.rows(marks).empty());
+    ASSERT_EQ(ryn::ENO_SUCC, store.saveBarList(kDate, 2, 1, blobList({{"B.CS", blob("b")}}), false));
+    EXPECT_TRUE(db.rows(marks).empty());
 }
 
 TEST_F(KBarWrites, BatchOfSeveralSymbolsIsStoredAsReceived) {
