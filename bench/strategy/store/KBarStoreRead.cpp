@@ -6,14 +6,20 @@
 // the CPU time of each read with its floor's (cold with cold, warm with warm).
 // A year of one symbol (one file per trading day, about 260) is read the same two ways.
 // The presence check of a preparation lists the symbols of a day of 300 symbols with a fresh
-// store, which checks every stored group as a save does; its ratio counter compares its CPU time
-// per group with the cold floor of one read.
+// store. A file this store wrote has its groups marked checked, so the listing decodes none of
+// them: the counter "ratio_to_plain_listing" compares it with a bare listing of the same file
+// (open, select the symbols of the span, close; goal: at most 2), "ratio_to_cold_floor" its CPU
+// time per group with the cold floor of one read.
+// A preparation's read of the 300 symbols it asks for (presence listing, then their blobs) from a
+// day's file of 3000 sound groups is compared with the same read from a file of only those 300
+// ("ratio_to_file_of_asked_only"; goal: at most 1.3).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchScratchDirectory.h"
@@ -56,29 +62,83 @@ const StoredDays& oneDay() {
 }
 
 constexpr int kSymbolsOfADay = 300;
+constexpr int kSymbolsOfAMarket = 3000;
 
-// One day's file holding the minute bars of 300 symbols.
+// One day's file holding the minute bars of `count` symbols, the first 300 those of every file.
 class StoredSymbols {
 public:
-    StoredSymbols() : root_("bench-kbar-symbols") {
+    StoredSymbols(int count, const char* name) : root_(name) {
         sdkzif::globalLogger().setLogLevel("ERROR");
         kolvex3bench::loadStockCalendar();
         ryn::KBarSqliteProxy store;
         store.init(root_.path(), true);
         algo::KBarList list;
         list.binType = 3;
-        for (int i = 0; i < kSymbolsOfADay; ++i) {
+        for (int i = 0; i < count; ++i) {
             const std::string symbol = std::to_string(600000 + i) + ".CS";
             list.binBufKey.push_back(symbol);
             list.binBuf.push_back(kolvex3bench::minuteGroupBlob(symbol, kDay));
         }
         if (store.saveBarList(kDay, 2, 1, list, false) != 0) throw std::runtime_error("save failed");
+        path_ = store.getDatabasePath(kDay);
     }
     const std::string& root() const { return root_.path(); }
+    const std::string& path() const { return path_; }
 
 private:
     kolvex3bench::BenchScratchDirectory root_;
+    std::string path_;
 };
+
+const StoredSymbols& symbolsOfADay() {
+    static const StoredSymbols stored(kSymbolsOfADay, "bench-kbar-symbols");
+    return stored;
+}
+
+const StoredSymbols& symbolsOfAMarket() {
+    static const StoredSymbols stored(kSymbolsOfAMarket, "bench-kbar-market");
+    return stored;
+}
+
+// The symbols a preparation asks for: those of the 300-symbol file.
+std::vector<std::string> askedSymbols() {
+    std::vector<std::string> symbols;
+    for (int i = 0; i < kSymbolsOfADay; ++i) symbols.push_back(std::to_string(600000 + i) + ".CS");
+    return symbols;
+}
+
+// The bare listing: the file opened, the symbols of the minute span selected, the file closed.
+std::size_t plainListing(const std::string& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        throw std::runtime_error("open");
+    }
+    sqlite3_busy_timeout(db, 1000);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT symbol FROM BAR WHERE TYPE=?", -1, &statement, nullptr) != SQLITE_OK) {
+        throw std::runtime_error("prepare");
+    }
+    sqlite3_bind_int64(statement, 1, 60);
+    std::set<std::string> symbols;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        symbols.emplace(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                        static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return symbols.size();
+}
+
+// A preparation's read of the asked symbols of the day with a fresh store: the presence listing,
+// then their blobs.
+bool readAsked(const std::string& root, const std::vector<std::string>& asked) {
+    ryn::KBarSqliteProxy store;
+    store.init(root, true);
+    std::set<std::string> stored;
+    algo::KBarList day;
+    return store.getSymbols(kDay, 2, 1, stored) == 0 && store.loadTradeDayBarSet(kDay, 2, 1, asked, day) == 0 &&
+           day.binBuf.size() == asked.size();
+}
 
 const StoredDays& oneYear() {
     static const StoredDays days(kolvex3bench::tradingDaysOf2019());
@@ -225,24 +285,63 @@ void BM_LoadReverseYearWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadReverseYearWarm)->Unit(benchmark::kMillisecond);
 
-void BM_StoredSymbolsOfADayCold(benchmark::State& state) {
-    static const StoredSymbols stored;
-    const double floorNs = Floor(oneDay().pathOfFirstDay(), true).meanNs(200);
-    const double start = kolvex3bench::threadCpuNs();
+// Runs `measured` and `baseline` in turns, once each per iteration, so that a load that comes and
+// goes on a shared machine weighs on both alike; returns the mean CPU nanoseconds of each.
+template <typename Measured, typename Baseline>
+std::pair<double, double> inTurns(benchmark::State& state, Measured measured, Baseline baseline) {
+    double measuredNs = 0;
+    double baselineNs = 0;
     for (auto _ : state) {
-        ryn::KBarSqliteProxy store;
-        store.init(stored.root(), true);
-        std::set<std::string> symbols;
-        if (store.getSymbols(kDay, 2, 1, symbols) != 0 || symbols.size() != kSymbolsOfADay) {
-            state.SkipWithError("getSymbols failed");
-        }
+        const double start = kolvex3bench::threadCpuNs();
+        measured();
+        const double middle = kolvex3bench::threadCpuNs();
+        baseline();
+        baselineNs += kolvex3bench::threadCpuNs() - middle;
+        measuredNs += middle - start;
     }
-    const double perGroup = (kolvex3bench::threadCpuNs() - start) / static_cast<double>(state.iterations()) /
-                            kSymbolsOfADay;
+    const double iterations = static_cast<double>(state.iterations());
+    return {measuredNs / iterations, baselineNs / iterations};
+}
+
+// An iteration lists the file with a fresh store and, in turn, with bare SQLite.
+void BM_StoredSymbolsOfADayCold(benchmark::State& state) {
+    const StoredSymbols& stored = symbolsOfADay();
+    const double floorNs = Floor(oneDay().pathOfFirstDay(), true).meanNs(200);
+    const auto [perListing, plainNs] = inTurns(
+        state,
+        [&] {
+            ryn::KBarSqliteProxy store;
+            store.init(stored.root(), true);
+            std::set<std::string> symbols;
+            if (store.getSymbols(kDay, 2, 1, symbols) != 0 || symbols.size() != kSymbolsOfADay) {
+                state.SkipWithError("getSymbols failed");
+            }
+        },
+        [&] { benchmark::DoNotOptimize(plainListing(stored.path())); });
+    const double perGroup = perListing / kSymbolsOfADay;
     state.counters["per_group_cpu_us"] = perGroup / 1000.0;
     state.counters["ratio_to_cold_floor"] = perGroup / floorNs;
+    state.counters["listing_cpu_us"] = perListing / 1000.0;
+    state.counters["plain_listing_cpu_us"] = plainNs / 1000.0;
+    state.counters["ratio_to_plain_listing"] = perListing / plainNs;
     state.SetItemsProcessed(state.iterations() * kSymbolsOfADay);
 }
 BENCHMARK(BM_StoredSymbolsOfADayCold)->Unit(benchmark::kMillisecond);
+
+// An iteration reads the asked symbols from the file of 3000 and, in turn, from the file of 300.
+void BM_AskedSymbolsOfAMarketDayCold(benchmark::State& state) {
+    const std::vector<std::string> asked = askedSymbols();
+    const std::string& askedOnly = symbolsOfADay().root();
+    const std::string& market = symbolsOfAMarket().root();
+    const auto read = [&](const std::string& root) {
+        if (!readAsked(root, asked)) state.SkipWithError("read of the asked symbols failed");
+    };
+    const auto [perRead, askedOnlyNs] = inTurns(state, [&] { read(market); }, [&] { read(askedOnly); });
+    state.counters["market_file_cpu_us"] = perRead / 1000.0;
+    state.counters["file_of_asked_only_cpu_us"] = askedOnlyNs / 1000.0;
+    state.counters["ratio_to_file_of_asked_only"] = perRead / askedOnlyNs;
+    state.SetItemsProcessed(state.iterations() * kSymbolsOfADay);
+}
+BENCHMARK(BM_AskedSymbolsOfAMarketDayCold)->Unit(benchmark::kMillisecond);
 
 }  // namespace
