@@ -39,7 +39,8 @@ public:
 
     bool hasResponse(const Peer2Peer& waiter) const;
     // Wakes every waiter without a response: its wait ends at once as unanswered (the client
-    // stopped, so no response can come).
+    // stopped, so no response can come, or its owner ends the waits in progress). Waiters added
+    // later wait as usual.
     void abandonAll();
     std::size_t size() const;
 

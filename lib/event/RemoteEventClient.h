@@ -116,6 +116,10 @@ public:
     // business. Never call it on the I/O thread (from a callback): it would always time out.
     int32_t sendRemoteEventSync(const sdkzif::TC_AutoPtr<Event>& request, int32_t responseId,
                                 sdkzif::TC_AutoPtr<Event>& response, int32_t timeoutMs);
+    // Ends every synchronous request waiting now as unanswered (9999), without stopping the
+    // client: a request sent afterwards waits for its response as usual. For an owner whose
+    // waits must end at once (an exit request).
+    void abandonPendingRequests();
     std::shared_ptr<Peer2Peer> addPeer2Peer(const sdkzif::TC_AutoPtr<Event>& request);
     // Completes the request waiting for the received event's request id, if any.
     void notifyPeer2Peer(const sdkzif::TC_AutoPtr<Event>& event);

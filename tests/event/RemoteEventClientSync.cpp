@@ -1,6 +1,7 @@
 // Synchronous requests of the remote event client against the loopback peer: answered, timed
 // out, answered late, answered with a wrong request id, invalid, pending across a reconnect,
-// pending while the client stops, and many at once from several threads.
+// pending while the client stops or abandons its pending requests, and many at once from several
+// threads.
 #include "event/RemoteEventClient.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +226,26 @@ TEST_F(RemoteEventClientSyncTest, StopEndsAWaitingRequestAtOnceWithTheTimeOut) {
     // still be pending after half of it.
     ASSERT_EQ(std::future_status::ready, pending.wait_for(std::chrono::milliseconds(longTimeOutMs / 2)));
     EXPECT_EQ(RemoteEventClient::SYNC_TIMED_OUT, pending.get());
+}
+
+// An owner that ends the waits in progress (an exit request) keeps the client: the request
+// waiting then ends unanswered at once, and a request sent afterwards is answered as usual.
+TEST_F(RemoteEventClientSyncTest, AbandonedRequestsEndAtOnceAndLaterOnesAreAnswered) {
+    ClientPtr client = connectedClient("DataProxy");
+    constexpr int32_t longTimeOutMs = 120000;
+    auto pending = std::async(std::launch::async, [&] {
+        ryn::EventPtr response;
+        return client->sendRemoteEventSync(loginRequest("pending"), LOGIN_RSP_ID, response, longTimeOutMs);
+    });
+    ASSERT_TRUE(waitForFramesAfterMarker(2));  // the subscription and the request are out
+    client->abandonPendingRequests();
+    ASSERT_EQ(std::future_status::ready, pending.wait_for(std::chrono::milliseconds(longTimeOutMs / 2)));
+    EXPECT_EQ(RemoteEventClient::SYNC_TIMED_OUT, pending.get());
+
+    answerRequests();
+    ryn::EventPtr response;
+    ASSERT_EQ(0, client->sendRemoteEventSync(loginRequest("later"), LOGIN_RSP_ID, response, longTimeOutMs));
+    EXPECT_EQ("later", response->getReqId());
 }
 
 TEST_F(RemoteEventClientSyncTest, OverlappingRequestsFromManyThreadsEachGetTheirOwnResponse) {

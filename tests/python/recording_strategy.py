@@ -19,7 +19,9 @@ and after), "timed-notice" (onInitialize sets a closing time of 15:00 and five-m
 that a live day registers the timed bar notice at the closing time),
 "server-texts" (onInitialize prints the analyzer's values "ratio", "window", "label" and "raw";
 order updates and the exit print their records' texts; texts escaped), "interruptible" (Ctrl-C
-is the engine's to act on, as in "ctrl-c", but nothing sends it). A start that fails prints
+is the engine's to act on, as in "ctrl-c", but nothing sends it), "bars-at-exit" (onTerminate
+asks for one day's one-minute bars of a stock outside the pool, a day the run never prepared,
+and prints "EXIT BARS" with the number of bars per symbol, or the error it met). A start that fails prints
 "INIT-FAILED" and the error; one that succeeds prints "RUNNING" before the run's loop starts.
 
 Like any strategy, it sets its symbol pool and its pre-market time through init_param; the
@@ -133,6 +135,21 @@ class RecordingStrategy(AnalyzerApi, kolvex3.StrategyBase):
         say("EXIT MESSAGE", exit_info.msg)
         if "server-texts" in self.behaviours:
             say("EXIT TEXT", escaped(repr(exit_info)))
+        if "bars-at-exit" in self.behaviours:
+            say_day_bars(*EXIT_BARS)
+
+
+# The day, symbols and span of "bars-at-exit": a day before every day the run prepares.
+EXIT_BARS = (20181211, ["600519.CS"], 60)
+
+
+def say_day_bars(trade_date, symbols, span):
+    try:
+        bars = kolvex3.DataApiBase.getTradeDayBars(trade_date, symbols, span)
+    except RuntimeError as error:
+        say("EXIT BARS FAILED", error)
+        return
+    say("EXIT BARS", *[f"{symbol}={len(bars.get(symbol, []))}" for symbol in symbols])
 
 
 def symbol_pool(behaviours):

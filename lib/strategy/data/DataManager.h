@@ -156,9 +156,9 @@ public:
     // termination calls it first.
     void terminateDataProxy();
     // An exit was requested: the preparation stops for good (the trade-date wait, the back-test
-    // thread and the live pauses end at once) and both clients stop retrying their fetches; the
-    // clients stay connected for what the strategy still asks while it is told of the exit.
-    // Any thread.
+    // thread and the live pauses end at once, and so does the bar fetch in progress); the clients
+    // stay connected, and what the strategy still asks while it is told of the exit is fetched
+    // as usual until the termination stops them. Any thread.
     void stopForExit();
     // Whether the data services were terminated: nothing is prepared any more.
     bool isStopped() const;

@@ -2,6 +2,7 @@
 // the batch save of a fetched bar list, and stop.
 #include "strategy/data/SignalProxy.h"
 
+#include <chrono>
 #include <sstream>
 
 #include "common/DateUtil.h"
@@ -169,15 +170,35 @@ void SignalProxy::clearPending(int32_t tradeDate) {
     if (store) store->clearPending(tradeDate);
 }
 
+bool SignalProxy::fetchCutShort(uint64_t exitRequests) const {
+    return _clientStopped.load() || _exitRequests.load() != exitRequests;
+}
+
+bool SignalProxy::pauseBeforeRetry(uint64_t exitRequests) {
+    std::unique_lock<std::mutex> lock(_stopMutex);
+    return !_stopCondition.wait_for(lock, std::chrono::milliseconds(FETCH_RETRY_PAUSE_MS),
+                                    [&] { return fetchCutShort(exitRequests); });
+}
+
 void SignalProxy::stopFetching() {
     {
+        // Under the pauses' mutex, so that a pause about to wait cannot miss the wake-up.
         std::lock_guard<std::mutex> lock(_stopMutex);
         _stopFlag.store(true);
+        _exitRequests.fetch_add(1);
     }
     _stopCondition.notify_all();
+    // The request in progress (the preparation's, or a fetch of the strategy's begun before)
+    // ends now instead of at its time-out; later requests wait for their replies as usual.
+    const std::shared_ptr<RemoteEventClient> client = getClient();
+    if (client) client->abandonPendingRequests();
 }
 
 void SignalProxy::stop() {
+    {
+        std::lock_guard<std::mutex> lock(_stopMutex);
+        _clientStopped.store(true);
+    }
     stopFetching();
     std::shared_ptr<RemoteEventClient> client;
     {

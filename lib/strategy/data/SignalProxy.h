@@ -87,9 +87,12 @@ public:
     // Drops the store's current-day bars (the date is not used).
     void clearPending(int32_t tradeDate);
 
-    // Sets the stop flag: fetch loops and their pauses end; the client stays (an exit request).
+    // An exit request: the preparation stops for good, and the fetches and pauses in progress
+    // end at once (a pending bar request ends unanswered). The client stays: a fetch begun
+    // afterwards (the strategy's data calls while it is told of the exit) runs as usual.
     void stopFetching();
-    // Sets the stop flag; stops and releases the client the first time it finds one.
+    // Stops the preparation as stopFetching does, then stops and releases the client the first
+    // time it finds one: from then on a fetch is refused with a code.
     void stop();
     bool isStopped() const { return _stopFlag.load(); }
 
@@ -107,7 +110,8 @@ public:
                                                   int32_t barType, int32_t interval);
     // The stored blobs of the symbols for the trade date, fetching the missing ones first. A
     // failing fetch is retried every 100 ms up to the configured retry count, then its code is
-    // returned; stop ends it at once (0, out unchanged).
+    // returned; an exit request or stop ends it at once with the code of its last attempt (out
+    // unchanged), and after stop a fetch is refused with 9998.
     int getTradeDayBars(const std::vector<std::string>& symbols, int32_t tradeDate, int32_t barType,
                         int32_t interval, algo::KBarList& out);
     // The same, each symbol's decoded bars handed to the callback (one call per blob, oldest bar
@@ -219,8 +223,14 @@ private:
     int withStore(Operation operation);
     // Waits up to `milliseconds`, waking at once on stop; whether the wait ran out (not stopped).
     bool pauseUnlessStopped(int64_t milliseconds);
-    // The fetch loop of getTradeDayBars (`poolSize`: the symbols asked about, for the log): the
-    // code of the last attempt.
+    // Whether a fetch of the strategy's, begun when `exitRequests` exit requests had come, must
+    // end: an exit was requested since, or the client was stopped.
+    bool fetchCutShort(uint64_t exitRequests) const;
+    // The pause before such a fetch is asked again, waking at once when it is cut short; whether
+    // the pause ran out (not cut short).
+    bool pauseBeforeRetry(uint64_t exitRequests);
+    // The fetch loop of getTradeDayBars (`poolSize`: the symbols asked about, for the log): 0, or
+    // the code of the last attempt.
     int fetchMissing(const std::vector<std::string>& missing, std::size_t poolSize, int32_t tradeDate,
                      int32_t barType, int32_t interval);
     // The pool markets' trading days before the date, up to count each, and the date itself in a
@@ -265,8 +275,13 @@ private:
     SecondsOfDayClock _secondsOfDayClock;  // set before the start, read by checkStartInTrading
     std::atomic<int32_t> _firstTradeDate{0};
     std::unordered_set<std::string> _subscribedSymbols;  // interpreter's thread only
+    // The preparation's stop: set for good by an exit request and by stop.
     std::atomic<bool> _stopFlag{false};
-    std::mutex _stopMutex;  // with _stopCondition: pauses that wake on stop
+    // Exit requests so far: a fetch of the strategy's ends when one comes while it runs.
+    std::atomic<uint64_t> _exitRequests{0};
+    // Set by stop: the client is gone and fetches are refused.
+    std::atomic<bool> _clientStopped{false};
+    std::mutex _stopMutex;  // with _stopCondition: pauses that wake on stop and exit requests
     std::condition_variable _stopCondition;
     std::mutex _storeMutex;
     // The spans whose first preparation pass ran to its end (preparing thread only); they go

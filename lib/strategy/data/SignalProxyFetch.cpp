@@ -145,15 +145,22 @@ int SignalProxy::fetchMissing(const std::vector<std::string>& missing, std::size
     const auto config = StaticConfigManager::getInstance();
     // A limit, so that a bar host that never delivers cannot block the caller for ever.
     const int32_t attempts = config->fetchDataRetryCount > 0 ? config->fetchDataRetryCount : 1;
+    // An exit requested while this fetch runs ends it; one requested before it began does not
+    // (the strategy's calls while it is told of the exit fetch as usual).
+    const uint64_t exitRequests = _exitRequests.load();
     int result = 0;
     for (int32_t attempt = 1; attempt <= attempts; ++attempt) {
-        if (_stopFlag.load()) return 0;
         algo::KBarList scratch;
         result = fetchBars(missing, tradeDate, barType, interval, scratch);
         if (result == 0) return 0;
         KLOG_ERROR("getTradeDayBars failed!" << tradeDate << "| symbol size=" << poolSize << " error, ret:" << result);
         if (attempt == attempts) break;
-        if (!pauseUnlessStopped(FETCH_RETRY_PAUSE_MS)) return 0;
+        if (!pauseBeforeRetry(exitRequests)) {
+            // A failure, not a day without bars: the caller hears the last attempt's code.
+            KLOG_ERROR("getTradeDayBars ended by an exit request or stop!tradeDate=" << tradeDate
+                                                                                   << "|ret=" << result);
+            return result;
+        }
     }
     KLOG_ERROR("getTradeDayBars gave up after " << attempts << " attempts!tradeDate=" << tradeDate
                                                 << "|missing size=" << missing.size() << "|ret=" << result);
@@ -180,7 +187,6 @@ int SignalProxy::getTradeDayBars(const std::vector<std::string>& symbols, int32_
     const std::vector<std::string> missing = getSymbolsNotInLocal(needed, tradeDate, barType, interval);
     if (!missing.empty()) {
         const int fetched = fetchMissing(missing, symbols.size(), tradeDate, barType, interval);
-        if (_stopFlag.load()) return 0;
         if (fetched != 0) return fetched;
     }
     int result = withStore(

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/StrategyException.h"
 #include "support/SignalProxyFixture.h"
@@ -202,8 +203,42 @@ TEST_F(SignalProxyFetch, SilenceEndsAfterTheRetryLimitAndStopEndsItAtOnce) {
     const auto stopped = std::chrono::steady_clock::now();
     _proxy->stop();
     query.join();
-    EXPECT_EQ(result, 0);
+    EXPECT_NE(result, 0);  // a failure, never an empty day
     EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(30));  // far below the 60 s pause
+}
+
+// An exit request ends the waits in progress, not the client: the calls the strategy makes
+// afterwards (while it is told of the exit) fetch from the bar host as usual. Once the client is
+// stopped a fetch is refused with a code, never answered as a day without bars.
+TEST_F(SignalProxyFetch, AfterAnExitRequestFetchesRunAsUsualAndAfterStopTheyAreRefused) {
+    _proxy->stopFetching();
+    Collected later;
+    ASSERT_EQ(_proxy->getTradeDayBars(kDay, {kStock}, 60, later.callback()), 0);
+    ASSERT_EQ(later.calls, 1);
+    EXPECT_TRUE(later.groups[0] == BarHostPeer::bars(kStock, kDay, kMinuteBars, 1));
+    EXPECT_EQ(_peer.barSetRequestCount(), 1);
+
+    _proxy->stop();
+    Collected refused;
+    EXPECT_EQ(_proxy->getTradeDayBars(20190103, {kStock}, 60, refused.callback()), 9998);
+    EXPECT_EQ(refused.calls, 0);
+    std::vector<algo::Quote> quotes;
+    EXPECT_EQ(_proxy->getTradeDayQuotes(20190103, kStock, [&](const algo::Quote& quote) { quotes.push_back(quote); }),
+              9998);
+    EXPECT_EQ(_peer.barSetRequestCount(), 1);
+}
+
+// The fetch in progress when the exit is requested ends at once, with a code.
+TEST_F(SignalProxyFetch, AnExitRequestEndsTheFetchInProgressWithACode) {
+    ryn::StaticConfigManager::getInstance()->timeOut = 60000;
+    _peer.setSilent(true);
+    auto pending = std::async(std::launch::async,
+                              [&] { return _proxy->getTradeDayBars(kDay, {kStock}, 60, Collected().callback()); });
+    ASSERT_TRUE(waitUntil([&] { return _peer.barSetRequestCount() == 1; }));
+    _proxy->stopFetching();
+    // Far below the 60 s the request would wait.
+    ASSERT_EQ(pending.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(pending.get(), 9999);
 }
 
 TEST_F(SignalProxyFetch, SuspendedDaysAreFilledWithFlatBars) {

@@ -298,6 +298,23 @@ TEST_F(SignalProxyPreparation, AStoredGroupThatDoesNotReadIsFetchedAgainAndOverw
     restarted.stop();
 }
 
+// The exit request ends the fetch the preparation waits on, and the preparation with it, for
+// good; the client stays for the strategy's own calls.
+TEST_F(SignalProxyPreparation, AnExitRequestEndsAPreparationLongBeforeItsTimeOut) {
+    ryn::StaticConfigManager::getInstance()->timeOut = 60000;
+    _proxy->setRequireBars(86400, 5);
+    _peer.setSilent(true);
+    auto preparation = std::async(std::launch::async, [&] { _proxy->prepareHistoryBarData(20190110); });
+    ASSERT_TRUE(waitUntil([&] { return _peer.barSetRequestCount() == 1; }));
+    _proxy->stopFetching();
+    // Far below the 60 s the request would wait.
+    EXPECT_EQ(preparation.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(_peer.barSetRequestCount(), 1);
+    _proxy->prepareHistoryBarData(20190111);
+    EXPECT_EQ(_peer.barSetRequestCount(), 1);
+    EXPECT_TRUE(_proxy->getClient()->isConnected());
+}
+
 TEST_F(SignalProxyPreparation, StopEndsAPreparationLongBeforeItsTimeOut) {
     ryn::StaticConfigManager::getInstance()->timeOut = 60000;
     _proxy->setRequireBars(86400, 5);
