@@ -1,5 +1,6 @@
 #include "peers/BarHostPeer.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <utility>
 
@@ -138,6 +139,7 @@ void BarHostPeer::fillReply(const ryn::EventPtr& request, const ryn::EventPtr& r
     int32_t code = 0;
     std::string badSymbol;
     BadGroup bad = BadGroup::none;
+    std::string leftOut;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _requests.push_back(barRequest);
@@ -145,6 +147,7 @@ void BarHostPeer::fillReply(const ryn::EventPtr& request, const ryn::EventPtr& r
         code = nextResultCode();
         badSymbol = _badSymbol;
         bad = _badGroup;
+        leftOut = _leftOutSymbol;
     }
     if (code != 0) {
         response->getObject<ryn::EVRsp>().ret = code;
@@ -154,6 +157,12 @@ void BarHostPeer::fillReply(const ryn::EventPtr& request, const ryn::EventPtr& r
     algo::KBarList list = barList(barRequest);
     for (std::size_t index = 0; bad != BadGroup::none && index < list.binBufKey.size(); ++index) {
         if (list.binBufKey[index] == badSymbol) list.binBuf[index] = badGroupBlob(barRequest, badSymbol, bad);
+    }
+    for (std::size_t index = 0; !leftOut.empty() && index < list.binBufKey.size(); ++index) {
+        if (list.binBufKey[index] != leftOut) continue;
+        list.binBufKey.erase(list.binBufKey.begin() + static_cast<std::ptrdiff_t>(index));
+        list.binBuf.erase(list.binBuf.begin() + static_cast<std::ptrdiff_t>(index));
+        break;
     }
     if (mismatched && !list.binBufKey.empty()) list.binBufKey.pop_back();
     response->setObject(list);
@@ -185,6 +194,11 @@ void BarHostPeer::setBadGroup(const std::string& symbol, BadGroup bad) {
     std::lock_guard<std::mutex> lock(_mutex);
     _badSymbol = symbol;
     _badGroup = bad;
+}
+
+void BarHostPeer::setLeftOut(const std::string& symbol) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _leftOutSymbol = symbol;
 }
 
 std::string BarHostPeer::badGroupBlob(const algo::KBarSetReq& request, const std::string& symbol, BadGroup bad) {

@@ -9,8 +9,9 @@
 // data, so the fixture's stores must be loaded (FixtureData::loadStores) before it answers.
 //
 // Knobs: a result code for every reply (8 not ready, 5, any other) or for the next few only,
-// blob and key lists of different lengths, one unsound group, silence (requests are recorded,
-// never answered), and a close of the connection instead of a reply.
+// blob and key lists of different lengths, one unsound group, one symbol's group left out,
+// silence (requests are recorded, never answered), and a close of the connection instead of a
+// reply.
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -60,6 +61,9 @@ public:
     void setBadGroup(const std::string& symbol, BadGroup bad);
     // The symbol's group of the request spoiled that way (the sound blob for BadGroup::none).
     static std::string badGroupBlob(const algo::KBarSetReq& request, const std::string& symbol, BadGroup bad);
+    // Replies carry no group for the symbol, as for one without bars that day (empty: every
+    // symbol asked for has its group).
+    void setLeftOut(const std::string& symbol);
     // Requests are recorded but never answered.
     void setSilent(bool silent);
     // Each request is recorded and answered by closing its connection.
@@ -89,6 +93,7 @@ private:
     bool _mismatched = false;
     std::string _badSymbol;
     BadGroup _badGroup = BadGroup::none;
+    std::string _leftOutSymbol;
     std::vector<algo::KBarSetReq> _requests;
     // Declared last, so destroyed first: its thread runs the replies, which use the members above.
     EventPeer _events;

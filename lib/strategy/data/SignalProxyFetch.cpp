@@ -99,13 +99,17 @@ int SignalProxy::fetchBars(const std::vector<std::string>& symbols, int32_t trad
     request.binType = kRequestBinType;
     int result = getBarsBySetSync(request, out);
     if (result == 0) result = onBarUpdateBat(request.tradeDate, barType, interval, out);
-    if (result != 0) {
-        // The day's bars exist but are not in the store: a history read must not pass over them.
-        withStore([&](KBarProxy& store) {
+    withStore([&](KBarProxy& store) {
+        if (result == 0) {
+            // Answered soundly for every symbol asked, also one without a group (no bars that day),
+            // whatever an earlier attempt left noted.
+            store.noteFetched(tradeDate, barType, interval, symbols);
+        } else {
+            // The day's bars exist but are not in the store: a history read must not pass over them.
             store.noteUnfetched(tradeDate, barType, interval, symbols, result);
-            return 0;
-        });
-    }
+        }
+        return 0;
+    });
     return result;
 }
 

@@ -38,6 +38,9 @@ int KBarProxy::getSymbols(int64_t /*tradeDate*/, int32_t /*barType*/, int32_t /*
 void KBarProxy::noteUnfetched(int32_t /*tradeDate*/, int32_t /*barType*/, int32_t /*interval*/,
                               const std::vector<std::string>& /*symbols*/, int /*code*/) {}
 
+void KBarProxy::noteFetched(int32_t /*tradeDate*/, int32_t /*barType*/, int32_t /*interval*/,
+                            const std::vector<std::string>& /*symbols*/) {}
+
 int KBarProxy::getCacheDays(int32_t barType, int32_t interval) const {
     const auto found = cacheDays.find(KBarSpan::seconds(barType, interval));
     if (found != cacheDays.end()) return found->second;

@@ -54,10 +54,16 @@ public:
     // The symbols stored for that trade date and span whose groups can be read.
     virtual int getSymbols(int64_t tradeDate, int32_t barType, int32_t interval, std::set<std::string>& out);
     // The symbols' bars of that trade date and span were asked for and could not be fetched or
-    // stored (`code` says why). Until a save stores them, a history read that reaches the day
-    // reports the code instead of passing over the day as one without bars.
+    // stored (`code` says why). Until a save stores them or a sound reply answers for them, a
+    // history read that reaches the day reports the code instead of passing over the day as one
+    // without bars.
     virtual void noteUnfetched(int32_t tradeDate, int32_t barType, int32_t interval,
                                const std::vector<std::string>& symbols, int code);
+    // A sound reply answered for the symbols' bars of that trade date and span: what it carried
+    // is stored, and a symbol it carried no group for has no bars that day. Their day is no longer
+    // unfetched.
+    virtual void noteFetched(int32_t tradeDate, int32_t barType, int32_t interval,
+                             const std::vector<std::string>& symbols);
 
     // The read cache's retention for the span: its cacheDays entry, else 16 trade days for daily
     // bars and 2 for every other bar type.

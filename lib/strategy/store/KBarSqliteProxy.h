@@ -90,6 +90,8 @@ public:
     // Symbols stored for the day (the sound ones of a partly refused reply) are not marked.
     void noteUnfetched(int32_t tradeDate, int32_t barType, int32_t interval, const std::vector<std::string>& symbols,
                        int code) override;
+    void noteFetched(int32_t tradeDate, int32_t barType, int32_t interval,
+                     const std::vector<std::string>& symbols) override;
 
     // ---- the current day's bars ----
 
@@ -126,6 +128,8 @@ private:
     // After a save: the saved symbols are known to be stored (and no longer unfetched), and the
     // read cache forgets what it recorded for that date, so that the next read sees the new rows.
     void noteSaved(int32_t tradeDate, int64_t span, const std::set<std::string>& symbols);
+    // The key's day is no longer unfetched.
+    void dropUnfetchedMark(const std::string& key, int32_t tradeDate);
     // Drops from the key's cache entry every conclusion that a save or a failed fetch of
     // `tradeDate` can change.
     void forgetDate(const std::string& key, int32_t tradeDate);
@@ -157,7 +161,8 @@ private:
     std::mutex currentDayMutex_;
     std::map<std::string, CurrentDayBar> currentDayBars_;
     std::unordered_map<uint64_t, std::set<std::string>> savedSymbols_;
-    // Per bar key, the days whose fetch failed, with the fetch's code; a save of the day drops it.
+    // Per bar key, the days whose fetch failed, with the fetch's code; a save of the day, or a
+    // sound reply that was asked for the key's symbol, drops it.
     std::unordered_map<std::string, std::map<int32_t, int32_t>> unfetchedDays_;
 };
 

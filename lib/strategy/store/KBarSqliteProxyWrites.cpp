@@ -218,13 +218,23 @@ void KBarSqliteProxy::noteSaved(int32_t tradeDate, int64_t span, const std::set<
     for (const std::string& symbol : symbols) {
         known.insert(symbol);
         const std::string key = getKBarKey(symbol, span);
-        const auto unfetched = unfetchedDays_.find(key);
-        if (unfetched != unfetchedDays_.end()) {
-            unfetched->second.erase(tradeDate);
-            if (unfetched->second.empty()) unfetchedDays_.erase(unfetched);
-        }
+        dropUnfetchedMark(key, tradeDate);
         forgetDate(key, tradeDate);
     }
+}
+
+void KBarSqliteProxy::dropUnfetchedMark(const std::string& key, int32_t tradeDate) {
+    const auto unfetched = unfetchedDays_.find(key);
+    if (unfetched == unfetchedDays_.end()) return;
+    unfetched->second.erase(tradeDate);
+    if (unfetched->second.empty()) unfetchedDays_.erase(unfetched);
+}
+
+void KBarSqliteProxy::noteFetched(int32_t tradeDate, int32_t barType, int32_t interval,
+                                  const std::vector<std::string>& symbols) {
+    const int64_t span = KBarSpan::seconds(barType, interval);
+    // A marked day never reached the read cache (its reads failed): only the mark goes.
+    for (const std::string& symbol : symbols) dropUnfetchedMark(getKBarKey(symbol, span), tradeDate);
 }
 
 void KBarSqliteProxy::noteUnfetched(int32_t tradeDate, int32_t barType, int32_t interval,

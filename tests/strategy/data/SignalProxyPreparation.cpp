@@ -259,6 +259,35 @@ TEST_F(SignalProxyPreparation, HistoryReadsReportADayThatCouldNotBePrepared) {
     EXPECT_TRUE(bars == BarHostPeer::bars(kStock, 20190104, 2, 1));
 }
 
+// A sound reply answers for every symbol it was asked for: one it carries no group for has no
+// bars that day, whatever an attempt before it (here one that timed out) left noted. The history
+// reads over the day pass over it as a day without bars instead of failing for the whole run.
+TEST_F(SignalProxyPreparation, ASoundReplyAfterATimeOutLeavesNoSymbolUnfetched) {
+    ryn::StaticConfigManager::getInstance()->timeOut = 300;
+    attachEngine();  // told of the time-out
+    _proxy->setRequireBars(60, 240);
+    const algo::BarInterval minutes = _owner.getRequireBars().at(0);
+    const char* const kOther = "600519.CS";
+    _peer.setSilent(true);
+    auto preparation = std::async(std::launch::async, [&] {
+        return _proxy->prepareTradeDateBarData(20190104, {kOther, kStock}, minutes);
+    });
+    ASSERT_TRUE(waitUntil([&] { return _peer.barSetRequestCount() >= 1; }));
+    _peer.setLeftOut(kStock);
+    _peer.setSilent(false);
+    ASSERT_EQ(preparation.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(preparation.get(), 0);
+    EXPECT_EQ(_peer.barSetRequests().back().symbols, (std::vector<std::string>{kOther, kStock}));
+
+    std::vector<algo::KBar> bars;
+    EXPECT_EQ(_proxy->getBars(minuteHistory(20190104, 240), bars), 0);
+    EXPECT_TRUE(bars.empty());
+    algo::KBarReq other = minuteHistory(20190104, 240);
+    other.symbol = kOther;
+    ASSERT_EQ(_proxy->getBars(other, bars), 0);
+    EXPECT_TRUE(bars == BarHostPeer::bars(kOther, 20190104, 2, 1));
+}
+
 // A group stored before such groups were refused (its bars out of order) fails the reads over
 // its day, counts as missing for the next preparation, which fetches the day again and
 // overwrites it; the reads then succeed.
