@@ -1,6 +1,7 @@
 #include "strategy/data/FetchTimeoutWarnings.h"
 
 #include "strategy/config/StaticConfigManager.h"
+#include "strategy/data/FetchRetryLimit.h"
 #include "util/ConsoleLine.h"
 #include "util/TC_Logger.h"
 
@@ -26,7 +27,7 @@ bool warnAfterFetchTimeout(const FetchTimeoutActions& actions, const std::string
         actions.forceReconnect();
         actions.pauseUnlessStopped(kReconnectPauseMs);
     }
-    if (timeouts > config->fetchDataRetryCount) {
+    if (fetchRetriesUsedUp(timeouts)) {
         engine = actions.engine();
         if (!engine) {
             KLOG_ERROR("strategy is already expired");

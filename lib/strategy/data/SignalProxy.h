@@ -109,8 +109,8 @@ public:
     std::vector<std::string> getSymbolsNotInLocal(const std::vector<std::string>& symbols, int32_t tradeDate,
                                                   int32_t barType, int32_t interval);
     // The stored blobs of the symbols for the trade date, fetching the missing ones first. A
-    // failing fetch is retried every 100 ms up to the configured retry count, then its code is
-    // returned; an exit request or stop ends it at once with the code of its last attempt (out
+    // failing fetch is asked again every 100 ms, up to the configured number of retries after the
+    // first attempt, then its code is returned; an exit request or stop ends it at once with the code of its last attempt (out
     // unchanged), and after stop a fetch is refused with 9998.
     int getTradeDayBars(const std::vector<std::string>& symbols, int32_t tradeDate, int32_t barType,
                         int32_t interval, algo::KBarList& out);

@@ -18,6 +18,7 @@
 #include "refdata/MarketSessionManager.h"
 #include "refdata/RefDataManager.h"
 #include "strategy/config/StaticConfigManager.h"
+#include "strategy/data/FetchRetryLimit.h"
 #include "strategy/data/SignalProxy.h"
 #include "strategy/data/SymbolDayChecks.h"
 #include "strategy/store/KBarKey.h"
@@ -146,19 +147,20 @@ std::vector<std::string> SignalProxy::getSymbolsNotInLocal(const std::vector<std
 
 int SignalProxy::fetchMissing(const std::vector<std::string>& missing, std::size_t poolSize, int32_t tradeDate,
                               int32_t barType, int32_t interval) {
-    const auto config = StaticConfigManager::getInstance();
-    // A limit, so that a bar host that never delivers cannot block the caller for ever.
-    const int32_t attempts = config->fetchDataRetryCount > 0 ? config->fetchDataRetryCount : 1;
     // An exit requested while this fetch runs ends it; one requested before it began does not
     // (the strategy's calls while it is told of the exit fetch as usual).
     const uint64_t exitRequests = _exitRequests.load();
-    int result = 0;
-    for (int32_t attempt = 1; attempt <= attempts; ++attempt) {
+    // The retry limit, so that a bar host that never delivers cannot block the caller for ever.
+    for (int32_t failed = 1;; ++failed) {
         algo::KBarList scratch;
-        result = fetchBars(missing, tradeDate, barType, interval, scratch);
+        const int result = fetchBars(missing, tradeDate, barType, interval, scratch);
         if (result == 0) return 0;
         KLOG_ERROR("getTradeDayBars failed!" << tradeDate << "| symbol size=" << poolSize << " error, ret:" << result);
-        if (attempt == attempts) break;
+        if (fetchRetriesUsedUp(failed)) {
+            KLOG_ERROR("getTradeDayBars gave up after " << failed << " attempts!tradeDate=" << tradeDate
+                                                        << "|missing size=" << missing.size() << "|ret=" << result);
+            return result;
+        }
         if (!pauseBeforeRetry(exitRequests)) {
             // A failure, not a day without bars: the caller hears the last attempt's code.
             KLOG_ERROR("getTradeDayBars ended by an exit request or stop!tradeDate=" << tradeDate
@@ -166,9 +168,6 @@ int SignalProxy::fetchMissing(const std::vector<std::string>& missing, std::size
             return result;
         }
     }
-    KLOG_ERROR("getTradeDayBars gave up after " << attempts << " attempts!tradeDate=" << tradeDate
-                                                << "|missing size=" << missing.size() << "|ret=" << result);
-    return result;
 }
 
 int SignalProxy::getTradeDayBars(const std::vector<std::string>& symbols, int32_t tradeDate, int32_t barType,

@@ -13,6 +13,7 @@
 #include "refdata/MarketSessionManager.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/ConsoleProgress.h"
+#include "strategy/data/FetchRetryLimit.h"
 #include "strategy/data/FetchTimeoutWarnings.h"
 #include "strategy/data/OwnReconnect.h"
 #include "strategy/data/PipeJoined.h"
@@ -235,7 +236,7 @@ int SignalProxy::fetchUntilSettled(int32_t tradeDate, const std::vector<std::str
             // Groups that do not read or whose bars are out of order were not stored: the day
             // is not prepared until a reply is sound.
             KLOG_ERROR("bar reply refused|" << dayText() << "|" << getErrMsg(result, 0));
-            if (++refusals > config->fetchDataRetryCount) {
+            if (fetchRetriesUsedUp(++refusals)) {
                 reportRefusedDay(dayText(), result);
                 return 0;
             }

@@ -102,7 +102,7 @@ TEST_F(SignalProxyFetch, FailuresAreReportedWithTheirCodes) {
         const int32_t before = _peer.barSetRequestCount();
         Collected collected;
         EXPECT_EQ(_proxy->getTradeDayBars(day, {kStock}, 60, collected.callback()), c.expected) << c.why;
-        EXPECT_EQ(_peer.barSetRequestCount() - before, 2) << c.why;  // the retry limit
+        EXPECT_EQ(_peer.barSetRequestCount() - before, 3) << c.why;  // the first attempt and two retries
         EXPECT_EQ(collected.calls, 0) << c.why;
     }
     // The synchronous request itself reports the reply's code and copies nothing.
@@ -190,7 +190,7 @@ TEST_F(SignalProxyFetch, SilenceEndsAfterTheRetryLimitAndStopEndsItAtOnce) {
     config->fetchDataRetryCount = 2;
     _peer.setSilent(true);
     EXPECT_EQ(_proxy->getTradeDayBars(kDay, {kStock}, 60, Collected().callback()), 9999);
-    EXPECT_EQ(_peer.barSetRequestCount(), 2);
+    EXPECT_EQ(_peer.barSetRequestCount(), 3);  // the first attempt and two retries
 
     // A long time-out and many retries: stop ends the query long before either.
     config->timeOut = 60000;
@@ -199,7 +199,7 @@ TEST_F(SignalProxyFetch, SilenceEndsAfterTheRetryLimitAndStopEndsItAtOnce) {
     _peer.setResultCode(8);
     int result = -1;
     std::thread query([&] { result = _proxy->getTradeDayBars(20190103, {kStock}, 60, Collected().callback()); });
-    ASSERT_TRUE(waitUntil([&] { return _peer.barSetRequestCount() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return _peer.barSetRequestCount() == 4; }));
     const auto stopped = std::chrono::steady_clock::now();
     _proxy->stop();
     query.join();

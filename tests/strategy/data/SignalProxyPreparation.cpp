@@ -288,6 +288,26 @@ TEST_F(SignalProxyPreparation, ASoundReplyAfterATimeOutLeavesNoSymbolUnfetched) 
     EXPECT_TRUE(bars == BarHostPeer::bars(kOther, 20190104, 2, 1));
 }
 
+// One setting, one count: a reply refused every time is asked for once and then
+// "fetch_data_retry_count" times again, by the preparation and by the strategy's own fetch alike.
+TEST_F(SignalProxyPreparation, TheRetryCountGivesThePreparationAndTheStrategysFetchTheSameAttempts) {
+    _proxy->setRequireBars(60, 240);
+    const algo::BarInterval minutes = _owner.getRequireBars().at(0);
+    _peer.setBadGroup(kStock, BarHostPeer::BadGroup::notDecoding);
+    for (const int32_t retries : {1, 3}) {
+        SCOPED_TRACE(retries);
+        ryn::StaticConfigManager::getInstance()->fetchDataRetryCount = retries;
+        const int32_t beforePreparation = _peer.barSetRequestCount();
+        outputWhileLogging("NONE", [&] { _proxy->prepareTradeDateBarData(20190104, {kStock}, minutes); });
+        EXPECT_EQ(_peer.barSetRequestCount() - beforePreparation, 1 + retries);
+        const int32_t beforeFetch = _peer.barSetRequestCount();
+        outputWhileLogging("NONE", [&] {
+            EXPECT_EQ(_proxy->getTradeDayBars(20190104, {kStock}, 60, [](const std::vector<algo::KBar>&) {}), 11);
+        });
+        EXPECT_EQ(_peer.barSetRequestCount() - beforeFetch, 1 + retries);
+    }
+}
+
 // A group stored before such groups were refused (its bars out of order) fails the reads over
 // its day, counts as missing for the next preparation, which fetches the day again and
 // overwrites it; the reads then succeed.
