@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
-#include <string>
+#include <utility>
 
 namespace ryn {
 
@@ -10,9 +10,7 @@ namespace {
 
 constexpr int kCells = 70;
 
-}  // namespace
-
-void printProgress(float ratio) {
+std::string barText(float ratio) {
     // NaN counts as nothing done.
     const double shown = ratio >= 0 ? std::min(static_cast<double>(ratio), 1.0) : 0.0;
     const int done = static_cast<int>(shown * kCells);
@@ -24,10 +22,43 @@ void printProgress(float ratio) {
             bar[cell] = '>';
         }
     }
-    // One write: the strategy prints its own lines at the same time.
     std::string line = "[" + bar + "] " + std::to_string(static_cast<int>(shown * 100.0)) + " %\r";
     if (shown >= 1.0) line += '\n';
-    std::cout << line << std::flush;
+    return line;
+}
+
+void writeToStandardOutput(const std::string& text) { std::cout << text << std::flush; }
+
+}  // namespace
+
+ConsoleProgress::ConsoleProgress() : _write(writeToStandardOutput) {}
+
+void ConsoleProgress::setWriter(Writer writer) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _write = std::move(writer);
+}
+
+void ConsoleProgress::begin(const std::string& title) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _write(title + "\n");
+    _open = true;
+}
+
+void ConsoleProgress::draw(float ratio) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (_open) _write(barText(ratio));
+}
+
+void ConsoleProgress::finish(bool showBar) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (_open && showBar) _write(barText(1.0f));
+    _open = false;
+}
+
+void ConsoleProgress::terminate() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (_open) _write("terminate\n");
+    _open = false;
 }
 
 }  // namespace ryn

@@ -26,9 +26,11 @@ int32_t DataManager::waitForTradeDate(int32_t tradeDate) { return _preparation->
 void DataManager::setPrepareRetryPauseMs(int64_t milliseconds) { _preparation->setRetryPauseMs(milliseconds); }
 
 void DataManager::stopForExit() {
-    _preparation->stop();
+    // The clients first: they end a preparation pass's console line, which must be complete
+    // before the trade-date wait, woken by the preparation's stop, lets the exit print.
     _signalProxy->stopFetching();
     _dataProxy->stopFetching();
+    _preparation->stop();
 }
 
 bool DataManager::isStopped() const { return _preparation->isStopped(); }

@@ -67,6 +67,8 @@ void DataProxy::stopFetching() {
         _stopped.store(true);
     }
     _stopCondition.notify_all();
+    // The pass's open line ends now, not when its fetch returns: the exit's own output follows.
+    _progress.terminate();
 }
 
 void DataProxy::stop() {

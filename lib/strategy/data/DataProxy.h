@@ -38,6 +38,7 @@
 #include "records/algo/TableField.h"
 #include "records/algo/TableFieldInfo.h"
 #include "records/algo/TableFieldRsp.h"
+#include "strategy/data/ConsoleProgress.h"
 #include "strategy/data/DataProxyOwner.h"
 #include "strategy/data/FieldValueMaps.h"
 #include "strategy/store/DataHelper.h"
@@ -71,8 +72,8 @@ public:
     // A second call puts a new client in place of the first.
     bool initDataProxy(const std::string& userName, const std::string& host, int32_t port,
                        const std::string& dataDirectory);
-    // Sets the stop flag: the field preparation and its pauses end; the client stays (an exit
-    // request).
+    // Sets the stop flag: the field preparation and its pauses end, a first pass's open console
+    // line ends with "terminate"; the client stays (an exit request).
     void stopFetching();
     // Stops the client for good and sets the stop flag; a second call only sets the flag.
     void stop();
@@ -229,6 +230,8 @@ public:
     // 0; 1 when the engine is gone; the registry's code for a field without definition.
     int prepareTradeDateFieldData(int32_t tradeDate, const std::set<std::string>& fields,
                                   const std::vector<std::string>& symbols);
+    // Where the first pass's console output goes: standard output, unless a test records it.
+    void setProgressWriter(ConsoleProgress::Writer writer) { _progress.setWriter(std::move(writer)); }
 
     // --- Accessors ---
     const std::set<std::string>& getRequireDailyFields() const { return _requireDailyFields; }
@@ -301,6 +304,8 @@ private:
     // every day the required bars reach back to, and later passes add one day each. It goes with
     // the client, so a fresh data manager in the same process prepares its fields again.
     std::atomic<bool> _fieldFirstIn{true};
+    // The console output of the first pass: ended by a stop from any thread.
+    ConsoleProgress _progress;
     std::string _dataDirectory;
     mutable std::mutex _clientMutex;  // guards _client: stop may come from another thread
     std::shared_ptr<RemoteEventClient> _client;

@@ -87,20 +87,22 @@ void DataProxy::prepareFirstFieldPass(int32_t tradeDate, const std::set<std::str
     const std::set<int32_t> days = fieldPreparationDays(tradeDate, count);
     KLOG_INFO("firstIn field begin preparecount=" << count << "|days size=" << days.size() << "|days="
                                                   << pipeJoined(days) << "|symbols.size=" << symbols.size());
-    sdkzif::printConsoleLine("loading data ...");
+    _progress.begin("loading data ...");
     const float step = days.empty() ? 1.0f : 1.0f / static_cast<float>(days.size());
     float progress = 0;
     for (const int32_t day : days) {
-        if (_stopped.load()) {
-            sdkzif::printConsoleLine("terminate");
-            return;  // the next pass is a first pass again
-        }
-        if (backTest) printProgress(progress);
+        if (_stopped.load()) break;
+        if (backTest) _progress.draw(progress);
         prepareTradeDateFieldData(day, fields, symbols);
         raiseTo(_lastPrepareFieldDate, day);
         progress += step;
     }
-    if (backTest) printProgress(1.0f);
+    // Also a stop inside the last day: the pass was cut short and is not drawn on to 100 %.
+    if (_stopped.load()) {
+        _progress.terminate();
+        return;  // the next pass is a first pass again
+    }
+    _progress.finish(backTest);
     KLOG_INFO("firstIn field end preparecount=" << count << "|days size=" << days.size() << "|days=" << pipeJoined(days)
                                                 << "|elapse=" << sdkzif::TC_TimeUtil::nowMs() - startMs);
     _fieldFirstIn.store(false);

@@ -188,6 +188,8 @@ void SignalProxy::stopFetching() {
         _exitRequests.fetch_add(1);
     }
     _stopCondition.notify_all();
+    // A first pass's open line ends before its fetch is released: the exit's own output follows.
+    _progress.terminate();
     // The request in progress (the preparation's, or a fetch of the strategy's begun before)
     // ends now instead of at its time-out; later requests wait for their replies as usual.
     const std::shared_ptr<RemoteEventClient> client = getClient();

@@ -32,6 +32,7 @@
 #include "records/algo/Quote.h"
 #include "records/algo/RefData.h"
 #include "strategy/data/BarClientOwner.h"
+#include "strategy/data/ConsoleProgress.h"
 #include "strategy/data/HistoryBarFill.h"
 #include "strategy/store/KBarProxy.h"
 
@@ -87,9 +88,10 @@ public:
     // Drops the store's current-day bars (the date is not used).
     void clearPending(int32_t tradeDate);
 
-    // An exit request: the preparation stops for good, and the fetches and pauses in progress
-    // end at once (a pending bar request ends unanswered). The client stays: a fetch begun
-    // afterwards (the strategy's data calls while it is told of the exit) runs as usual.
+    // An exit request: the preparation stops for good, a first pass's open console line ends
+    // with "terminate", and the fetches and pauses in progress end at once (a pending bar request
+    // ends unanswered). The client stays: a fetch begun afterwards (the strategy's data calls
+    // while it is told of the exit) runs as usual.
     void stopFetching();
     // Stops the preparation as stopFetching does, then stops and releases the client the first
     // time it finds one: from then on a fetch is refused with a code.
@@ -184,6 +186,8 @@ public:
     // the system clock, unless another (a test's) is handed in before the start.
     using SecondsOfDayClock = std::function<int64_t()>;
     void setSecondsOfDayClock(SecondsOfDayClock clock);
+    // Where a first pass's console output goes: standard output, unless a test records it.
+    void setProgressWriter(ConsoleProgress::Writer writer) { _progress.setWriter(std::move(writer)); }
     // For every required span: its first pass covers its required trading days before the date
     // (the date too in a back-test or a start in trading hours), later passes one day. A date not
     // after the last prepared one is refused.
@@ -287,6 +291,8 @@ private:
     // The spans whose first preparation pass ran to its end (preparing thread only); they go
     // with this object, so a new data manager prepares again.
     std::set<int64_t> _firstInBarSpans;
+    // The console output of the first passes: ended by a stop from any thread.
+    ConsoleProgress _progress;
     // Set when the preparation forces a reconnect that a close follows (forceOwnReconnect), so
     // that this close does not end a back-test; every close takes it back.
     std::atomic<bool> _ownReconnect{false};

@@ -147,23 +147,25 @@ bool SignalProxy::preparePass(int32_t tradeDate, const algo::BarInterval& interv
         KLOG_INFO("firstIn begin preparecount=" << count << "|item=" << interval.writeToJsonString()
                                                 << "|days size=" << days.size() << "|days=" << pipeJoined(days)
                                                 << "|symbols.size=" << symbols.size());
-        sdkzif::printConsoleLine("loading kbar(" + algo::barTypeToString(interval.barType) + ") ...");
+        _progress.begin("loading kbar(" + algo::barTypeToString(interval.barType) + ") ...");
     }
     const float step = days.empty() ? 1.0f : 1.0f / static_cast<float>(days.size());
     float progress = 0;
     for (const int32_t day : days) {
-        if (_stopFlag.load()) {
-            if (firstPass) sdkzif::printConsoleLine("terminate");
-            return false;
-        }
-        if (showProgress) printProgress(progress);
+        if (_stopFlag.load()) break;
+        if (showProgress) _progress.draw(progress);
         prepareTradeDateBarData(day, symbols, interval);
         int32_t prepared = _lastPrepareTradeDate.load();
         while (prepared < day && !_lastPrepareTradeDate.compare_exchange_weak(prepared, day)) {
         }
         progress += step;
     }
-    if (showProgress) printProgress(1.0f);
+    // Also a stop inside the last day: the pass was cut short and is not drawn on to 100 %.
+    if (_stopFlag.load()) {
+        _progress.terminate();  // a first pass's "terminate"; a next pass writes nothing
+        return false;
+    }
+    _progress.finish(showProgress);
     const int64_t elapseMs = sdkzif::TC_TimeUtil::nowMs() - startMs;
     if (firstPass) {
         KLOG_INFO("firstIn end preparecount=" << count << "|item=" << interval.writeToJsonString() << "|days size="

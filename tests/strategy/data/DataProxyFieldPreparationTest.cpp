@@ -2,7 +2,8 @@
 // pass over the days the required bars reach back to, the one-day later passes, the trade date
 // itself in a back-test, not-ready answers asked again, time-outs with their warnings, one forced
 // reconnect per five that ends nothing, the exit request past the retry count, other failures
-// skipping the field, fields without definition or of another kind, and stop during a pause.
+// skipping the field, fields without definition or of another kind, stop during a pause, and the
+// console of a first pass that an exit request stops.
 //
 // The first pass happens once per client: every test starts with a fresh one.
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 
 #include "records/algo/DailyFieldReq.h"
 #include "support/DataProxyFieldsFixture.h"
+#include "support/RecordedConsole.h"
 
 namespace kolvex3test::data_proxy_field_preparation {
 namespace {
@@ -177,6 +179,33 @@ TEST_F(DataProxyFieldPreparation, StopEndsAPauseLongBeforeItWouldEnd) {
     ASSERT_EQ(preparation.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_EQ(preparation.get(), 0);
     EXPECT_EQ(_peer.requestCount(DataHostPeer::DAILY_FIELD_REQ), 1);
+}
+
+// An exit request (the fetches' stop, from another thread) while a back-test's first pass waits
+// for the fields of its last day: the bar's line ends with "terminate" before the request
+// returns, although the pass is still held in its fetch, so the exit's own lines start on a line
+// of their own; the pass, once its fetch ends, leaves without drawing on to 100 %.
+TEST_F(DataProxyFieldPreparation, AnExitRequestEndsTheFirstPassBarWithTerminate) {
+    setBackTest(true);
+    setTimeOut(60000);
+    _owner.setPrepareCount(1);  // 2019-01-02 and, in a back-test, 2019-01-03 itself
+    std::set<std::string> fields = _proxy->getRequireDailyFields();
+    const std::set<std::string> tableFields = _proxy->getRequireDailyTableFields();
+    fields.insert(tableFields.begin(), tableFields.end());
+    ASSERT_EQ(_proxy->prepareTradeDateFieldData(kDay, fields, kPool), 0);
+    RecordedConsole console;
+    _proxy->setProgressWriter(console.writer());
+    _peer.setKnob(DataHostPeer::DAILY_FIELD_REQ, DataHostPeer::Knob::silence());
+    auto preparation = std::async(std::launch::async, [&] { _proxy->prepareHistoryDailyFieldData(20190103); });
+    ASSERT_TRUE(waitUntil([&] { return askedDays(DataHostPeer::DAILY_FIELD_REQ).count(20190103) == 1; }));
+
+    _proxy->stopFetching();
+    const std::string stopped = "loading data ...\n[>" + std::string(69, ' ') + "] 0 %\r[" + std::string(35, '=') +
+                                ">" + std::string(34, ' ') + "] 50 %\rterminate\n";
+    EXPECT_EQ(console.text(), stopped);
+    _proxy->stop();  // the termination after the exit: the held fetch ends
+    ASSERT_EQ(preparation.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(console.text(), stopped);
 }
 
 }  // namespace

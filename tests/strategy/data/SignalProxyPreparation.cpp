@@ -1,6 +1,7 @@
 // Bar preparation against the stand-in bar host: the first pass over the required days (across a
 // holiday), the one-day next pass, requests only for what the store lacks, time-outs with their
-// warnings and exit request, not-ready answers, and stop during a long wait.
+// warnings and exit request, not-ready answers, stop during a long wait, and the console of a
+// first pass that an exit request stops.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -12,6 +13,7 @@
 #include "support/CalendarFixture.h"
 #include "support/KBarBlobs.h"
 #include "support/LoggedOutput.h"
+#include "support/RecordedConsole.h"
 #include "support/SignalProxyFixture.h"
 #include "util/TC_FileUtil.h"
 
@@ -374,6 +376,30 @@ TEST_F(SignalProxyPreparation, StopEndsAPreparationLongBeforeItsTimeOut) {
     // Far below the 60 s the request would wait.
     EXPECT_EQ(preparation.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_EQ(_peer.barSetRequestCount(), 1);
+}
+
+// An exit request (the fetches' stop, from another thread) while a back-test's first pass waits
+// for the bars of its last day: the bar's line ends with "terminate" before the request returns,
+// so the exit's own lines start on a line of their own; the pass, whose fetch the request ends,
+// leaves without drawing on to 100 %.
+TEST_F(SignalProxyPreparation, AnExitRequestEndsTheFirstPassBarWithTerminate) {
+    setBackTest(true);
+    ryn::StaticConfigManager::getInstance()->timeOut = 60000;
+    _proxy->setRequireBars(86400, 0);  // 2019-01-02 and, in a back-test, 2019-01-03 itself
+    ASSERT_EQ(_proxy->prepareTradeDateBarData(20190102, _owner.poolSymbols, requiredDaily()), 0);
+    RecordedConsole console;
+    _proxy->setProgressWriter(console.writer());
+    _peer.setSilent(true);
+    auto preparation = std::async(std::launch::async, [&] { _proxy->prepareHistoryBarData(20190103); });
+    ASSERT_TRUE(waitUntil([&] { return requestedDays(_peer).back() == 20190103; }));
+
+    _proxy->stopFetching();
+    const std::string stopped = "loading kbar(KB_DAILY) ...\n[>" + std::string(69, ' ') + "] 0 %\r[" +
+                                std::string(35, '=') + ">" + std::string(34, ' ') + "] 50 %\rterminate\n";
+    EXPECT_EQ(console.text(), stopped);
+    // Far below the 60 s the request would wait.
+    ASSERT_EQ(preparation.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(console.text(), stopped);
 }
 
 }  // namespace
