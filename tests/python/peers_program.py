@@ -1,4 +1,5 @@
 """The test peers program (login, strategy server, data host, bar host) for the run tests."""
+import io
 import json
 import os
 import pathlib
@@ -124,18 +125,23 @@ class BackgroundPython:
     its end (a test that failed half-way)."""
 
     def __init__(self, script, *arguments, **variables):
-        # A console line may carry a server's bytes as they came (a corrupted symbol): they are
-        # read replaced rather than ending the reader.
         self.process = subprocess.Popen([sys.executable, str(script), *map(str, arguments)],
                                         env=python_environment(**variables), stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, text=True, errors="replace")
+                                        stderr=subprocess.PIPE)
         self._lines = []
         self._errors = []
         self._changed = threading.Condition()
-        self._readers = [threading.Thread(target=self._read, args=(self.process.stdout, self._lines)),
-                         threading.Thread(target=self._read, args=(self.process.stderr, self._errors))]
+        self._readers = [threading.Thread(target=self._read, args=(self._text(self.process.stdout), self._lines)),
+                         threading.Thread(target=self._read, args=(self._text(self.process.stderr), self._errors))]
         for reader in self._readers:
             reader.start()
+
+    @staticmethod
+    def _text(stream):
+        # A console line may carry a server's bytes as they came (a corrupted symbol): they are
+        # read replaced rather than ending the reader. Lines end at "\n", "\r" or both, and are
+        # kept as they came: a progress bar's "\r" stays, so a line written onto the bar's shows.
+        return io.TextIOWrapper(stream, errors="replace", newline="")
 
     def _read(self, stream, lines):
         for line in stream:

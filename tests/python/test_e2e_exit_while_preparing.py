@@ -1,6 +1,7 @@
 """A back-test whose bar host does not deliver the first day's bars, end to end against the test
 peers: an exit request (Ctrl-C, or the close of the bar connection) ends the run at once with its
-code, however long the preparation of the day would still wait and retry."""
+code, however long the preparation of the day would still wait and retry; the preparation's
+progress bar ends with "terminate" before the strategy prints."""
 import signal
 import subprocess
 import time
@@ -48,3 +49,10 @@ def test_an_exit_request_ends_a_back_test_waiting_for_its_first_days_bars(tmp_pa
     assert terminations == [str(code)], output
     # The day whose bars never came did not begin.
     assert "CALL onBeforeMarketOpen" not in output, output
+    # The preparation's pass was stopped: its progress line ends with "terminate" before the
+    # strategy is told, whose lines start on lines of their own, and the bar is never drawn on
+    # to 100 % (no day's bars came). The output keeps the bar's "\r".
+    told = output.index("CALL onTerminate")
+    assert "terminate\n" in output[:told], repr(output)
+    assert output[told - 1] == "\n", repr(output)
+    assert "100 %" not in output, repr(output)
