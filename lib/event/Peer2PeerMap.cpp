@@ -10,6 +10,7 @@ std::shared_ptr<Peer2Peer> Peer2PeerMap::add(const sdkzif::TC_AutoPtr<Event>& re
     waiter->request = request;
     const std::string reqId = request->getReqId();
     std::lock_guard<std::mutex> lock(_mutex);
+    waiter->abandoned = _abandonedBeforeAdd.erase(reqId) != 0;
     _waiters[reqId] = waiter;
     return waiter;
 }
@@ -64,6 +65,25 @@ void Peer2PeerMap::abandonAll() {
             waiters.push_back(entry.second);
         }
     }
+    wake(waiters);
+}
+
+void Peer2PeerMap::abandon(const std::string& reqId) {
+    std::vector<std::shared_ptr<Peer2Peer>> waiters;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        const auto found = _waiters.find(reqId);
+        if (found == _waiters.end()) {
+            _abandonedBeforeAdd.insert(reqId);
+            return;
+        }
+        found->second->abandoned = true;
+        waiters.push_back(found->second);
+    }
+    wake(waiters);
+}
+
+void Peer2PeerMap::wake(const std::vector<std::shared_ptr<Peer2Peer>>& waiters) {
     // As in notify: the map's mutex is released before a waiter's own mutex is taken.
     for (const std::shared_ptr<Peer2Peer>& waiter : waiters) {
         std::lock_guard<std::mutex> waiterLock(waiter->mutex);

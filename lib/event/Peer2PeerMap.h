@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "event/Event.h"
 #include "event/Peer2Peer.h"
@@ -42,13 +44,22 @@ public:
     // stopped, so no response can come, or its owner ends the waits in progress). Waiters added
     // later wait as usual.
     void abandonAll();
+    // Wakes the waiter of the request id: its wait ends at once as unanswered. When no waiter has
+    // the id yet (its requester is between deciding to send and adding its waiter), the waiter
+    // added later under the id starts abandoned. Request ids are never reused, so an id whose
+    // request has just ended and is remembered here stands for nothing.
+    void abandon(const std::string& reqId);
     std::size_t size() const;
 
 private:
     bool isAbandoned(const Peer2Peer& waiter) const;
+    // Wakes the waiters; called without the map's mutex.
+    static void wake(const std::vector<std::shared_ptr<Peer2Peer>>& waiters);
 
     mutable std::mutex _mutex;  // guards the map and every waiter's response
     std::unordered_map<std::string, std::shared_ptr<Peer2Peer>> _waiters;
+    // Ids abandoned before their waiters were added.
+    std::unordered_set<std::string> _abandonedBeforeAdd;
 };
 
 }  // namespace ryn

@@ -219,7 +219,7 @@ int32_t RemoteEventClient::sendAndAwait(const sdkzif::TC_AutoPtr<Event>& request
     return 0;
 }
 
-void RemoteEventClient::abandonPendingRequests() { _waiters.abandonAll(); }
+void RemoteEventClient::abandonRequest(const std::string& reqId) { _waiters.abandon(reqId); }
 
 std::shared_ptr<Peer2Peer> RemoteEventClient::addPeer2Peer(const sdkzif::TC_AutoPtr<Event>& request) {
     return _waiters.add(request);

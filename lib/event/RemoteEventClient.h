@@ -116,10 +116,11 @@ public:
     // business. Never call it on the I/O thread (from a callback): it would always time out.
     int32_t sendRemoteEventSync(const sdkzif::TC_AutoPtr<Event>& request, int32_t responseId,
                                 sdkzif::TC_AutoPtr<Event>& response, int32_t timeoutMs);
-    // Ends every synchronous request waiting now as unanswered (9999), without stopping the
-    // client: a request sent afterwards waits for its response as usual. For an owner whose
-    // waits must end at once (an exit request).
-    void abandonPendingRequests();
+    // Ends the synchronous request of this request id as unanswered (9999) without stopping the
+    // client, at once when it waits and at its start when it is about to be sent; every other
+    // request waits for its response as usual. For an owner that must end one wait of its own
+    // at once (an exit request ends the data preparation's fetch).
+    void abandonRequest(const std::string& reqId);
     std::shared_ptr<Peer2Peer> addPeer2Peer(const sdkzif::TC_AutoPtr<Event>& request);
     // Completes the request waiting for the received event's request id, if any.
     void notifyPeer2Peer(const sdkzif::TC_AutoPtr<Event>& event);

@@ -50,6 +50,26 @@ TEST(Peer2PeerMap, NotifyCompletesTheWaiterOfTheRequestIdAndTakeRemovesIt) {
     EXPECT_EQ(0u, waiters.size());
 }
 
+// Abandoning one request ends its wait alone; an id abandoned before its waiter is added makes
+// that waiter start abandoned, once.
+TEST(Peer2PeerMap, AbandonEndsTheWaitOfItsRequestIdAlone) {
+    Peer2PeerMap waiters;
+    const std::shared_ptr<Peer2Peer> kept = waiters.add(request("kept"));
+    const std::shared_ptr<Peer2Peer> ended = waiters.add(request("ended"));
+    waiters.abandon("ended");
+    waiters.abandon("early");
+    {
+        std::unique_lock<std::mutex> waiterLock(ended->mutex);
+        EXPECT_FALSE(waiters.waitForResponse(*ended, waiterLock, in(60s)));  // at once, not in a minute
+    }
+    EXPECT_FALSE(kept->abandoned);
+
+    const std::shared_ptr<Peer2Peer> early = waiters.add(request("early"));
+    EXPECT_TRUE(early->abandoned);
+    waiters.take(early->request);
+    EXPECT_FALSE(waiters.add(request("early"))->abandoned);  // a later request under that id waits
+}
+
 TEST(Peer2PeerMap, TakeWithoutAResponseGivesNullAndRemovesTheWaiter) {
     Peer2PeerMap waiters;
     const ryn::EventPtr pending = request("b");

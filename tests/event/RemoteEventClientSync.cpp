@@ -228,9 +228,10 @@ TEST_F(RemoteEventClientSyncTest, StopEndsAWaitingRequestAtOnceWithTheTimeOut) {
     EXPECT_EQ(RemoteEventClient::SYNC_TIMED_OUT, pending.get());
 }
 
-// An owner that ends the waits in progress (an exit request) keeps the client: the request
-// waiting then ends unanswered at once, and a request sent afterwards is answered as usual.
-TEST_F(RemoteEventClientSyncTest, AbandonedRequestsEndAtOnceAndLaterOnesAreAnswered) {
+// An owner that ends one wait of its own (an exit request ends the preparation's fetch) keeps
+// the client: that request ends unanswered at once, also when it was abandoned before it was
+// sent, and every other request is answered as usual.
+TEST_F(RemoteEventClientSyncTest, AnAbandonedRequestEndsAtOnceAndOthersAreAnswered) {
     ClientPtr client = connectedClient("DataProxy");
     constexpr int32_t longTimeOutMs = 120000;
     auto pending = std::async(std::launch::async, [&] {
@@ -238,12 +239,15 @@ TEST_F(RemoteEventClientSyncTest, AbandonedRequestsEndAtOnceAndLaterOnesAreAnswe
         return client->sendRemoteEventSync(loginRequest("pending"), LOGIN_RSP_ID, response, longTimeOutMs);
     });
     ASSERT_TRUE(waitForFramesAfterMarker(2));  // the subscription and the request are out
-    client->abandonPendingRequests();
+    client->abandonRequest("not-sent-yet");
+    client->abandonRequest("pending");
     ASSERT_EQ(std::future_status::ready, pending.wait_for(std::chrono::milliseconds(longTimeOutMs / 2)));
     EXPECT_EQ(RemoteEventClient::SYNC_TIMED_OUT, pending.get());
 
     answerRequests();
     ryn::EventPtr response;
+    EXPECT_EQ(RemoteEventClient::SYNC_TIMED_OUT,
+              client->sendRemoteEventSync(loginRequest("not-sent-yet"), LOGIN_RSP_ID, response, longTimeOutMs));
     ASSERT_EQ(0, client->sendRemoteEventSync(loginRequest("later"), LOGIN_RSP_ID, response, longTimeOutMs));
     EXPECT_EQ("later", response->getReqId());
 }

@@ -62,7 +62,7 @@ bool forEachStoredQuote(const std::string& blob, const SignalProxy::QuoteCallbac
 
 algo::RefData SignalProxy::checkSymbol(const std::string& symbol) { return SymbolDayChecks::checkSymbol(symbol); }
 
-int SignalProxy::getBarsBySetSync(const algo::KBarSetReq& request, algo::KBarList& out) {
+int SignalProxy::getBarsBySetSync(const algo::KBarSetReq& request, algo::KBarList& out, BarRequester requester) {
     const auto config = StaticConfigManager::getInstance();
     const std::string tag =
         std::to_string(sdkzif::platform::currentThreadId()) + std::to_string(sdkzif::TC_TimeUtil::nowMs());
@@ -71,8 +71,12 @@ int SignalProxy::getBarsBySetSync(const algo::KBarSetReq& request, algo::KBarLis
 
     const std::shared_ptr<RemoteEventClient> client = getClient();
     EventPtr reply;
-    const int result = client ? client->sendRemoteEventSync(event, KBAR_SET_RSP_EVENT_ID, reply, config->timeOut)
-                              : RemoteEventClient::SYNC_INVALID_REQUEST;
+    int result = RemoteEventClient::SYNC_INVALID_REQUEST;
+    if (client && requester == BarRequester::preparation) {
+        result = sendPreparationRequest(*client, event, reply, config->timeOut);
+    } else if (client) {
+        result = client->sendRemoteEventSync(event, KBAR_SET_RSP_EVENT_ID, reply, config->timeOut);
+    }
     if (result != 0) {
         KLOG_ERROR("getBarsSetSync failed!kbarReq size=" << request.symbols.size() << "|tradeDate=" << request.tradeDate
                                                          << "|ret=" << result);
@@ -90,7 +94,7 @@ int SignalProxy::getBarsBySetSync(const algo::KBarSetReq& request, algo::KBarLis
 }
 
 int SignalProxy::fetchBars(const std::vector<std::string>& symbols, int32_t tradeDate, int32_t barType,
-                           int32_t interval, algo::KBarList& out) {
+                           int32_t interval, algo::KBarList& out, BarRequester requester) {
     std::lock_guard<std::mutex> lock(_fetchMutex);
     algo::KBarSetReq request;
     request.symbols = symbols;
@@ -98,7 +102,7 @@ int SignalProxy::fetchBars(const std::vector<std::string>& symbols, int32_t trad
     request.interval = interval;
     request.tradeDate = tradeDate;
     request.binType = kRequestBinType;
-    int result = getBarsBySetSync(request, out);
+    int result = getBarsBySetSync(request, out, requester);
     if (result == 0) result = onBarUpdateBat(request.tradeDate, barType, interval, out);
     withStore([&](KBarProxy& store) {
         if (result == 0) {
@@ -147,13 +151,14 @@ std::vector<std::string> SignalProxy::getSymbolsNotInLocal(const std::vector<std
 
 int SignalProxy::fetchMissing(const std::vector<std::string>& missing, std::size_t poolSize, int32_t tradeDate,
                               int32_t barType, int32_t interval) {
-    // An exit requested while this fetch runs ends it; one requested before it began does not
-    // (the strategy's calls while it is told of the exit fetch as usual).
+    // An exit requested while this fetch runs ends its retries (its request ends at its reply or
+    // time-out); one requested before it began does not (the strategy's calls while it is told of
+    // the exit fetch as usual).
     const uint64_t exitRequests = _exitRequests.load();
     // The retry limit, so that a bar host that never delivers cannot block the caller for ever.
     for (int32_t failed = 1;; ++failed) {
         algo::KBarList scratch;
-        const int result = fetchBars(missing, tradeDate, barType, interval, scratch);
+        const int result = fetchBars(missing, tradeDate, barType, interval, scratch, BarRequester::strategy);
         if (result == 0) return 0;
         KLOG_ERROR("getTradeDayBars failed!" << tradeDate << "| symbol size=" << poolSize << " error, ret:" << result);
         if (fetchRetriesUsedUp(failed)) {

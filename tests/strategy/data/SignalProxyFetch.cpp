@@ -228,17 +228,23 @@ TEST_F(SignalProxyFetch, AfterAnExitRequestFetchesRunAsUsualAndAfterStopTheyAreR
     EXPECT_EQ(_peer.barSetRequestCount(), 1);
 }
 
-// The fetch in progress when the exit is requested ends at once, with a code.
-TEST_F(SignalProxyFetch, AnExitRequestEndsTheFetchInProgressWithACode) {
+// A request of the strategy's in flight when the exit is requested is left to its reply or its
+// time-out (ending it unanswered would raise in the strategy's callback while the run is only
+// being told to end); it is not asked again, and stop ends it at once with a code.
+TEST_F(SignalProxyFetch, AnExitRequestLeavesTheStrategysRequestInFlightAndEndsItsRetries) {
     ryn::StaticConfigManager::getInstance()->timeOut = 60000;
     _peer.setSilent(true);
     auto pending = std::async(std::launch::async,
                               [&] { return _proxy->getTradeDayBars(kDay, {kStock}, 60, Collected().callback()); });
     ASSERT_TRUE(waitUntil([&] { return _peer.barSetRequestCount() == 1; }));
     _proxy->stopFetching();
+    // Only a request ended by the exit request is over this soon: its time-out is a minute.
+    EXPECT_EQ(pending.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+    _proxy->stop();
     // Far below the 60 s the request would wait.
     ASSERT_EQ(pending.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_EQ(pending.get(), 9999);
+    EXPECT_EQ(_peer.barSetRequestCount(), 1);
 }
 
 TEST_F(SignalProxyFetch, SuspendedDaysAreFilledWithFlatBars) {
