@@ -1,7 +1,6 @@
 // Synchronous requests of the remote event client against the loopback peer: answered, timed
 // out, answered late, answered with a wrong request id, invalid, pending across a reconnect,
-// pending while the client stops or abandons its pending requests, and many at once from several
-// threads.
+// pending while the client stops or abandons that request, and many at once from several threads.
 #include "event/RemoteEventClient.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +37,21 @@ ryn::EventPtr loginRequest(const std::string& reqId) {
     return request;
 }
 
+constexpr int32_t kLongTimeOutMs = 120000;
+
 class RemoteEventClientSyncTest : public kolvex3test::RemoteEventClientFixture {
 protected:
+    // A login request under the id sent from another thread, waiting up to two minutes; once
+    // the subscription and the request are out.
+    std::future<int32_t> pendingRequest(const ClientPtr& client, const std::string& reqId) {
+        auto pending = std::async(std::launch::async, [client, reqId] {
+            ryn::EventPtr response;
+            return client->sendRemoteEventSync(loginRequest(reqId), LOGIN_RSP_ID, response, kLongTimeOutMs);
+        });
+        EXPECT_TRUE(waitForFramesAfterMarker(2));
+        return pending;
+    }
+
     // Every login request is answered at once with a response carrying its request id.
     void answerRequests() {
         setResponder([this](LoopbackPeer::ClientId client, const ryn::EventPtr& event) {
@@ -215,16 +227,11 @@ TEST_F(RemoteEventClientSyncTest, RequestPendingAcrossAReconnectTimesOutWithItsS
 
 TEST_F(RemoteEventClientSyncTest, StopEndsAWaitingRequestAtOnceWithTheTimeOut) {
     ClientPtr client = connectedClient("DataProxy");
-    constexpr int32_t longTimeOutMs = 120000;
-    auto pending = std::async(std::launch::async, [&] {
-        ryn::EventPtr response;
-        return client->sendRemoteEventSync(loginRequest("pending"), LOGIN_RSP_ID, response, longTimeOutMs);
-    });
-    ASSERT_TRUE(waitForFramesAfterMarker(2));  // the subscription and the request are out
+    std::future<int32_t> pending = pendingRequest(client, "pending");
     client->stop();
     // No response can come after the stop: only a request left to wait out its deadline would
     // still be pending after half of it.
-    ASSERT_EQ(std::future_status::ready, pending.wait_for(std::chrono::milliseconds(longTimeOutMs / 2)));
+    ASSERT_EQ(std::future_status::ready, pending.wait_for(std::chrono::milliseconds(kLongTimeOutMs / 2)));
     EXPECT_EQ(RemoteEventClient::SYNC_TIMED_OUT, pending.get());
 }
 
@@ -233,22 +240,17 @@ TEST_F(RemoteEventClientSyncTest, StopEndsAWaitingRequestAtOnceWithTheTimeOut) {
 // sent, and every other request is answered as usual.
 TEST_F(RemoteEventClientSyncTest, AnAbandonedRequestEndsAtOnceAndOthersAreAnswered) {
     ClientPtr client = connectedClient("DataProxy");
-    constexpr int32_t longTimeOutMs = 120000;
-    auto pending = std::async(std::launch::async, [&] {
-        ryn::EventPtr response;
-        return client->sendRemoteEventSync(loginRequest("pending"), LOGIN_RSP_ID, response, longTimeOutMs);
-    });
-    ASSERT_TRUE(waitForFramesAfterMarker(2));  // the subscription and the request are out
+    std::future<int32_t> pending = pendingRequest(client, "pending");
     client->abandonRequest("not-sent-yet");
     client->abandonRequest("pending");
-    ASSERT_EQ(std::future_status::ready, pending.wait_for(std::chrono::milliseconds(longTimeOutMs / 2)));
+    ASSERT_EQ(std::future_status::ready, pending.wait_for(std::chrono::milliseconds(kLongTimeOutMs / 2)));
     EXPECT_EQ(RemoteEventClient::SYNC_TIMED_OUT, pending.get());
 
     answerRequests();
     ryn::EventPtr response;
     EXPECT_EQ(RemoteEventClient::SYNC_TIMED_OUT,
-              client->sendRemoteEventSync(loginRequest("not-sent-yet"), LOGIN_RSP_ID, response, longTimeOutMs));
-    ASSERT_EQ(0, client->sendRemoteEventSync(loginRequest("later"), LOGIN_RSP_ID, response, longTimeOutMs));
+              client->sendRemoteEventSync(loginRequest("not-sent-yet"), LOGIN_RSP_ID, response, kLongTimeOutMs));
+    ASSERT_EQ(0, client->sendRemoteEventSync(loginRequest("later"), LOGIN_RSP_ID, response, kLongTimeOutMs));
     EXPECT_EQ("later", response->getReqId());
 }
 

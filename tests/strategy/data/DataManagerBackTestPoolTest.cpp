@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "common/DateUtil.h"
 #include "peers/BarHostPeer.h"
 #include "peers/DataHostPeer.h"
 #include "peers/FixtureData.h"
@@ -16,6 +15,7 @@
 #include "strategy/data/DataManager.h"
 #include "strategy/data/DataProxy.h"
 #include "strategy/data/SignalProxy.h"
+#include "support/MinuteHistoryRequest.h"
 #include "support/ScopedLogLevel.h"
 #include "support/ScratchDirectory.h"
 #include "support/SignalProxyFixture.h"
@@ -30,17 +30,6 @@ constexpr int32_t kDayBefore = 20190109;
 const char* const kFormerMember = "600087.CS";
 const char* const kMember = "600000.CS";
 constexpr int32_t kDataHostAttachEventId = 7;
-
-// The history request of the symbol's `count` one-minute bars up to 15:00 of the day.
-algo::KBarReq minuteHistory(const std::string& symbol, int32_t date, uint32_t count) {
-    algo::KBarReq request;
-    request.symbol = symbol;
-    request.barType = 2;
-    request.interval = 1;
-    request.endTime = ryn::DateUtil::dateStrToMs(std::to_string(date)) + 15 * 3600 * 1000;
-    request.count = count;
-    return request;
-}
 
 class DataManagerBackTestPoolTest : public ::testing::Test {
 protected:
@@ -99,7 +88,7 @@ TEST_F(DataManagerBackTestPoolTest, PreparationStoresWhatAFormerSetMemberHadDuri
     for (const char* symbol : {kFormerMember, kMember}) {
         SCOPED_TRACE(symbol);
         std::vector<algo::KBar> bars;
-        ASSERT_EQ(_manager->getBarsByReq(minuteHistory(symbol, kLastBackTestDay, 480), bars), 0);
+        ASSERT_EQ(_manager->getBarsByReq(minuteHistoryRequest(symbol, kLastBackTestDay, 480), bars), 0);
         std::vector<algo::KBar> served = BarHostPeer::bars(symbol, kDayBefore, 2, 1);
         const std::vector<algo::KBar> lastDay = BarHostPeer::bars(symbol, kLastBackTestDay, 2, 1);
         served.insert(served.end(), lastDay.begin(), lastDay.end());

@@ -13,6 +13,7 @@
 #include "support/CalendarFixture.h"
 #include "support/KBarBlobs.h"
 #include "support/LoggedOutput.h"
+#include "support/MinuteHistoryRequest.h"
 #include "support/RecordedConsole.h"
 #include "support/SignalProxyFixture.h"
 #include "util/TC_FileUtil.h"
@@ -22,16 +23,7 @@ namespace {
 
 const char* const kStock = "600000.CS";
 
-// The history request of the stock's `count` one-minute bars up to 15:00 of the day.
-algo::KBarReq minuteHistory(int32_t date, uint32_t count) {
-    algo::KBarReq request;
-    request.symbol = kStock;
-    request.barType = 2;
-    request.interval = 1;
-    request.endTime = ryn::DateUtil::dateStrToMs(std::to_string(date)) + 15 * 3600 * 1000;
-    request.count = count;
-    return request;
-}
+algo::KBarReq minuteHistory(int32_t date, uint32_t count) { return minuteHistoryRequest(kStock, date, count); }
 
 algo::KBarSetReq minuteDay(int32_t date) {
     algo::KBarSetReq request;
