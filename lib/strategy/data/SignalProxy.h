@@ -119,8 +119,9 @@ public:
                                                   int32_t barType, int32_t interval);
     // The stored blobs of the symbols for the trade date, fetching the missing ones first. A
     // failing fetch is asked again every 100 ms, up to the configured number of retries after the
-    // first attempt, then its code is returned; an exit request or stop ends it at once with the code of its last attempt (out
-    // unchanged), and after stop a fetch is refused with 9998.
+    // first attempt, then its code is returned; an exit request or stop while it runs ends its
+    // retries with the code of its last attempt (out unchanged), and after stop a fetch is
+    // refused with 9998.
     int getTradeDayBars(const std::vector<std::string>& symbols, int32_t tradeDate, int32_t barType,
                         int32_t interval, algo::KBarList& out);
     // The same, each symbol's decoded bars handed to the callback (one call per blob, oldest bar
