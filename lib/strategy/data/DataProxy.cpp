@@ -69,6 +69,9 @@ void DataProxy::stopFetching() {
     _stopCondition.notify_all();
     // The pass's open line ends now, not when its fetch returns: the exit's own output follows.
     _progress.terminate();
+    // The preparation's field request in flight ends now instead of at its time-out; the
+    // strategy's requests end at their replies.
+    _preparationRequests.stop(currentClient());
 }
 
 void DataProxy::stop() {
@@ -145,14 +148,19 @@ EventPtr DataProxy::makeRequest(int32_t requestId, const std::string& tag) {
     return createReqEvent(requestId, tag, StaticConfigManager::getInstance()->user, "");
 }
 
-int32_t DataProxy::requestSync(const EventPtr& request, int32_t responseId, EventPtr& response) const {
+int32_t DataProxy::requestSync(const EventPtr& request, int32_t responseId, EventPtr& response,
+                               DataRequester requester) {
     const std::shared_ptr<RemoteEventClient> client = currentClient();
     if (!client || !request) {
         KLOG_ERROR("no data host client for request " << (request ? request->getEventName() : std::string("null")));
         return RemoteEventClient::SYNC_INVALID_REQUEST;
     }
     try {
-        return client->sendRemoteEventSync(request, responseId, response, StaticConfigManager::getInstance()->timeOut);
+        const int32_t timeOut = StaticConfigManager::getInstance()->timeOut;
+        if (requester == DataRequester::preparation) {
+            return _preparationRequests.send(*client, request, responseId, response, timeOut);
+        }
+        return client->sendRemoteEventSync(request, responseId, response, timeOut);
     } catch (const std::exception& error) {
         // A stop on another thread may tear the connection down under the request: the request
         // fails like any other instead of ending the preparation thread.
@@ -161,18 +169,19 @@ int32_t DataProxy::requestSync(const EventPtr& request, int32_t responseId, Even
     }
 }
 
-int DataProxy::fetchDailyField(const std::vector<std::string>& symbols, int32_t tradeDate, const std::string& field) {
+int DataProxy::fetchDailyField(const std::vector<std::string>& symbols, int32_t tradeDate, const std::string& field,
+                               DataRequester requester) {
     std::lock_guard<std::mutex> lock(_fetchMutex);
     algo::DailyFieldRsp response;
-    return getDailyFieldSync(dailyFieldRequest(symbols, tradeDate, field), response);
+    return getDailyFieldSync(dailyFieldRequest(symbols, tradeDate, field), response, requester);
 }
 
 int DataProxy::fetchDailyTableField(const std::vector<std::string>& symbols, int32_t tradeDate,
-                                    const std::string& field) {
+                                    const std::string& field, DataRequester requester) {
     std::lock_guard<std::mutex> lock(_fetchMutex);
     std::unordered_map<std::string, algo::FieldFrame> rows(8);
     rows.max_load_factor(1.0f);
-    return getDailyTableFieldSync(dailyFieldRequest(symbols, tradeDate, field), rows);
+    return getDailyTableFieldSync(dailyFieldRequest(symbols, tradeDate, field), rows, requester);
 }
 
 }  // namespace ryn

@@ -41,6 +41,7 @@
 #include "strategy/data/ConsoleProgress.h"
 #include "strategy/data/DataProxyOwner.h"
 #include "strategy/data/FieldValueMaps.h"
+#include "strategy/data/PreparationRequests.h"
 #include "strategy/store/DataHelper.h"
 
 namespace ryn {
@@ -165,11 +166,17 @@ public:
                          std::map<std::string, std::vector<std::string>>& result, bool includeAll);
 
     // --- Daily fields fetched into the local store (under the fetch mutex) ---
-    int fetchDailyField(const std::vector<std::string>& symbols, int32_t tradeDate, const std::string& field);
-    int fetchDailyTableField(const std::vector<std::string>& symbols, int32_t tradeDate, const std::string& field);
-    int getDailyFieldSync(const algo::DailyFieldReq& request, algo::DailyFieldRsp& response);
+    // The requester tells the preparation's fetches, which an exit request ends at once, from the
+    // strategy's (PreparationRequests.h).
+    int fetchDailyField(const std::vector<std::string>& symbols, int32_t tradeDate, const std::string& field,
+                        DataRequester requester = DataRequester::strategy);
+    int fetchDailyTableField(const std::vector<std::string>& symbols, int32_t tradeDate, const std::string& field,
+                             DataRequester requester = DataRequester::strategy);
+    int getDailyFieldSync(const algo::DailyFieldReq& request, algo::DailyFieldRsp& response,
+                          DataRequester requester = DataRequester::strategy);
     int getDailyTableFieldSync(const algo::DailyFieldReq& request,
-                               std::unordered_map<std::string, algo::FieldFrame>& rows);
+                               std::unordered_map<std::string, algo::FieldFrame>& rows,
+                               DataRequester requester = DataRequester::strategy);
 
     // --- Field queries: the local store and the season caches, after checkFields ---
 
@@ -250,12 +257,14 @@ private:
     // The tag of field requests: the calling thread's id directly followed by the time in ms.
     static std::string requestTag();
     // Sends the request and waits up to the configured time-out for the response: 0, 9998
-    // (no client, or not a request), 9999 (timed out).
-    int32_t requestSync(const EventPtr& request, int32_t responseId, EventPtr& response) const;
+    // (no client, or not a request; the preparation's request once it was stopped), 9999 (timed
+    // out; the preparation's request that an exit request ended).
+    int32_t requestSync(const EventPtr& request, int32_t responseId, EventPtr& response,
+                        DataRequester requester = DataRequester::strategy);
     // The request head and result checks of both daily fetches: 0 with the response's payload,
     // or the request's or the data host's code (logged, `operation` naming the fetch).
     int requestDailyPayload(int32_t requestId, const algo::DailyFieldReq& request, const char* operation,
-                            std::string& payload);
+                            std::string& payload, DataRequester requester);
     // The request head and result checks of both season requests: 0 with the payload, or the
     // request's or the data host's code (logged).
     int requestSeasonPayload(int32_t requestId, const std::string& field, const UpdateTimes& times,
@@ -329,6 +338,8 @@ private:
     const algo::SymbolField _emptySeasonField;
     const algo::TableField _emptySeasonTable;
     std::atomic<bool> _stopped{false};
+    // The preparation's field requests: an exit request ends the one in flight.
+    PreparationRequests _preparationRequests;
     // Wakes the preparation's pauses at stop.
     std::mutex _stopMutex;
     std::condition_variable _stopCondition;

@@ -29,11 +29,11 @@ bool decodeBlock(const std::string& block, Record& record, std::string& error) {
 }  // namespace
 
 int DataProxy::requestDailyPayload(int32_t requestId, const algo::DailyFieldReq& request, const char* operation,
-                                   std::string& payload) {
+                                   std::string& payload, DataRequester requester) {
     EventPtr event = makeRequest(requestId, requestTag());
     event->setObject(request);
     EventPtr response;
-    const int32_t sent = requestSync(event, requestId + 1, response);
+    const int32_t sent = requestSync(event, requestId + 1, response, requester);
     if (sent != 0) {
         KLOG_ERROR(operation << " failed!symbol size=" << request.symbols.size() << "|tradeDate=" << request.tradeDate
                              << "|field=" << request.field << "|ret=" << sent);
@@ -49,9 +49,10 @@ int DataProxy::requestDailyPayload(int32_t requestId, const algo::DailyFieldReq&
     return 0;
 }
 
-int DataProxy::getDailyFieldSync(const algo::DailyFieldReq& request, algo::DailyFieldRsp& response) {
+int DataProxy::getDailyFieldSync(const algo::DailyFieldReq& request, algo::DailyFieldRsp& response,
+                                 DataRequester requester) {
     std::string payload;
-    const int requested = requestDailyPayload(DAILY_FIELD_REQ, request, "getDailyFieldSync", payload);
+    const int requested = requestDailyPayload(DAILY_FIELD_REQ, request, "getDailyFieldSync", payload, requester);
     if (requested != 0) return requested;
     if (payload.empty()) {
         KLOG_ERROR("get daily empty!" << request.field << "|tradedate=" << request.tradeDate
@@ -73,9 +74,11 @@ int DataProxy::getDailyFieldSync(const algo::DailyFieldReq& request, algo::Daily
 }
 
 int DataProxy::getDailyTableFieldSync(const algo::DailyFieldReq& request,
-                                      std::unordered_map<std::string, algo::FieldFrame>& rows) {
+                                      std::unordered_map<std::string, algo::FieldFrame>& rows,
+                                      DataRequester requester) {
     std::string payload;
-    const int requested = requestDailyPayload(DAILY_TABLE_FIELD_REQ, request, "getDailyTableFieldSync", payload);
+    const int requested =
+        requestDailyPayload(DAILY_TABLE_FIELD_REQ, request, "getDailyTableFieldSync", payload, requester);
     if (requested != 0) return requested;
     if (payload.empty()) {
         KLOG_ERROR("getTableFieldSync empty!" << request.field << "|tradedate=" << request.tradeDate

@@ -154,8 +154,9 @@ int DataProxy::fetchFieldUntilSettled(int32_t tradeDate, const std::string& fiel
     const auto config = StaticConfigManager::getInstance();
     int32_t timeouts = 0;
     while (!_stopped.load()) {
-        const int result = kind == kDailyFieldKind ? fetchDailyField(missing, tradeDate, field)
-                                                   : fetchDailyTableField(missing, tradeDate, field);
+        const int result = kind == kDailyFieldKind
+                               ? fetchDailyField(missing, tradeDate, field, DataRequester::preparation)
+                               : fetchDailyTableField(missing, tradeDate, field, DataRequester::preparation);
         if (result == 0) return 0;
         if (result == ENO_DATA_NOT_READY) {
             KLOG_ERROR("server data not ready!");

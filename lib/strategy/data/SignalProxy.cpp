@@ -180,23 +180,9 @@ bool SignalProxy::pauseBeforeRetry(uint64_t exitRequests) {
                                     [&] { return fetchCutShort(exitRequests); });
 }
 
-int32_t SignalProxy::sendPreparationRequest(RemoteEventClient& client, const EventPtr& request, EventPtr& reply,
-                                            int32_t timeOutMs) {
-    {
-        std::lock_guard<std::mutex> lock(_stopMutex);
-        if (_stopFlag.load()) return RemoteEventClient::SYNC_INVALID_REQUEST;
-        _preparationRequestId = request->getReqId();
-    }
-    const int32_t result = client.sendRemoteEventSync(request, KBAR_SET_RSP_EVENT_ID, reply, timeOutMs);
-    std::lock_guard<std::mutex> lock(_stopMutex);
-    _preparationRequestId.clear();
-    return result;
-}
-
 void SignalProxy::stopFetching() {
     {
-        // Under the pauses' mutex, so that a pause about to wait cannot miss the wake-up, and a
-        // preparation request about to be sent sees the stop.
+        // Under the pauses' mutex, so that a pause about to wait cannot miss the wake-up.
         std::lock_guard<std::mutex> lock(_stopMutex);
         _stopFlag.store(true);
         _exitRequests.fetch_add(1);
@@ -204,13 +190,9 @@ void SignalProxy::stopFetching() {
     _stopCondition.notify_all();
     // A first pass's open line ends before its fetch is released: the exit's own output follows.
     _progress.terminate();
-    // The preparation's request in flight ends now instead of at its time-out (under the mutex,
-    // so that the request cannot end and another take its place in between). A request of the
-    // strategy's data calls is left to its reply: ended unanswered, it would raise in the
-    // strategy's callback while the run is only being told to end.
-    const std::shared_ptr<RemoteEventClient> client = getClient();
-    std::lock_guard<std::mutex> lock(_stopMutex);
-    if (client && !_preparationRequestId.empty()) client->abandonRequest(_preparationRequestId);
+    // The preparation's request in flight ends now instead of at its time-out; the strategy's
+    // requests end at their replies.
+    _preparationRequests.stop(getClient());
 }
 
 void SignalProxy::stop() {

@@ -34,6 +34,7 @@
 #include "strategy/data/BarClientOwner.h"
 #include "strategy/data/ConsoleProgress.h"
 #include "strategy/data/HistoryBarFill.h"
+#include "strategy/data/PreparationRequests.h"
 #include "strategy/store/KBarProxy.h"
 
 namespace ryn {
@@ -100,19 +101,16 @@ public:
     bool isStopped() const { return _stopFlag.load(); }
 
     // --- Bar fetch and day-range queries (caller's thread) ---
-    // Who waits for a bar request: an exit request ends the data preparation's request at once
-    // (the run is ending, the day will not be used), while a request of the strategy's own data
-    // calls ends at its reply or its time-out.
-    enum class BarRequester { strategy, preparation };
     // Request 3203, reply 3204 within the configured time-out: 0 with the reply's list in out;
-    // 9998 / 9999 from the request (9998 also for the preparation's request once it was stopped);
+    // 9998 / 9999 from the request (9998 also for the preparation's request once it was stopped;
+    // an exit request ends the preparation's request in flight: PreparationRequests.h);
     // the reply's own result code when it is not 0 (out unchanged).
     int getBarsBySetSync(const algo::KBarSetReq& request, algo::KBarList& out,
-                         BarRequester requester = BarRequester::strategy);
+                         DataRequester requester = DataRequester::strategy);
     // Under the fetch mutex: requests the symbols' bars of the trade date and saves the reply into
     // the store; the request's or the save's result.
     int fetchBars(const std::vector<std::string>& symbols, int32_t tradeDate, int32_t barType, int32_t interval,
-                  algo::KBarList& out, BarRequester requester);
+                  algo::KBarList& out, DataRequester requester);
     // The symbols, in input order, that the store lacks for the trade date and span and that
     // trade on it (a trading day of their market, listed, not suspended).
     std::vector<std::string> getSymbolsNotInLocal(const std::vector<std::string>& symbols, int32_t tradeDate,
@@ -241,10 +239,6 @@ private:
     // The pause before such a fetch is asked again, waking at once when it is cut short; whether
     // the pause ran out (not cut short).
     bool pauseBeforeRetry(uint64_t exitRequests);
-    // Sends the preparation's bar request and waits for its reply, unless the preparation was
-    // stopped (9998): an exit request while it waits ends the wait at once as unanswered (9999).
-    int32_t sendPreparationRequest(RemoteEventClient& client, const EventPtr& request, EventPtr& reply,
-                                   int32_t timeOutMs);
     // The fetch loop of getTradeDayBars (`poolSize`: the symbols asked about, for the log): 0, or
     // the code of the last attempt.
     int fetchMissing(const std::vector<std::string>& missing, std::size_t poolSize, int32_t tradeDate,
@@ -298,10 +292,9 @@ private:
     // Set by stop: the client is gone and fetches are refused.
     std::atomic<bool> _clientStopped{false};
     std::mutex _stopMutex;  // with _stopCondition: pauses that wake on stop and exit requests
-    // The request id of the preparation's bar request while it is sent and waited for, empty
-    // otherwise; under _stopMutex, so that an exit request abandons exactly the request in flight.
-    std::string _preparationRequestId;
     std::condition_variable _stopCondition;
+    // The preparation's bar requests: an exit request ends the one in flight.
+    PreparationRequests _preparationRequests;
     std::mutex _storeMutex;
     // The spans whose first preparation pass ran to its end (preparing thread only); they go
     // with this object, so a new data manager prepares again.

@@ -62,7 +62,7 @@ bool forEachStoredQuote(const std::string& blob, const SignalProxy::QuoteCallbac
 
 algo::RefData SignalProxy::checkSymbol(const std::string& symbol) { return SymbolDayChecks::checkSymbol(symbol); }
 
-int SignalProxy::getBarsBySetSync(const algo::KBarSetReq& request, algo::KBarList& out, BarRequester requester) {
+int SignalProxy::getBarsBySetSync(const algo::KBarSetReq& request, algo::KBarList& out, DataRequester requester) {
     const auto config = StaticConfigManager::getInstance();
     const std::string tag =
         std::to_string(sdkzif::platform::currentThreadId()) + std::to_string(sdkzif::TC_TimeUtil::nowMs());
@@ -72,8 +72,8 @@ int SignalProxy::getBarsBySetSync(const algo::KBarSetReq& request, algo::KBarLis
     const std::shared_ptr<RemoteEventClient> client = getClient();
     EventPtr reply;
     int result = RemoteEventClient::SYNC_INVALID_REQUEST;
-    if (client && requester == BarRequester::preparation) {
-        result = sendPreparationRequest(*client, event, reply, config->timeOut);
+    if (client && requester == DataRequester::preparation) {
+        result = _preparationRequests.send(*client, event, KBAR_SET_RSP_EVENT_ID, reply, config->timeOut);
     } else if (client) {
         result = client->sendRemoteEventSync(event, KBAR_SET_RSP_EVENT_ID, reply, config->timeOut);
     }
@@ -94,7 +94,7 @@ int SignalProxy::getBarsBySetSync(const algo::KBarSetReq& request, algo::KBarLis
 }
 
 int SignalProxy::fetchBars(const std::vector<std::string>& symbols, int32_t tradeDate, int32_t barType,
-                           int32_t interval, algo::KBarList& out, BarRequester requester) {
+                           int32_t interval, algo::KBarList& out, DataRequester requester) {
     std::lock_guard<std::mutex> lock(_fetchMutex);
     algo::KBarSetReq request;
     request.symbols = symbols;
@@ -158,7 +158,7 @@ int SignalProxy::fetchMissing(const std::vector<std::string>& missing, std::size
     // The retry limit, so that a bar host that never delivers cannot block the caller for ever.
     for (int32_t failed = 1;; ++failed) {
         algo::KBarList scratch;
-        const int result = fetchBars(missing, tradeDate, barType, interval, scratch, BarRequester::strategy);
+        const int result = fetchBars(missing, tradeDate, barType, interval, scratch, DataRequester::strategy);
         if (result == 0) return 0;
         KLOG_ERROR("getTradeDayBars failed!" << tradeDate << "| symbol size=" << poolSize << " error, ret:" << result);
         if (fetchRetriesUsedUp(failed)) {

@@ -219,7 +219,7 @@ int SignalProxy::fetchUntilSettled(int32_t tradeDate, const std::vector<std::str
     while (true) {
         algo::KBarList scratch;
         const int result =
-            fetchBars(missing, tradeDate, interval.barType, interval.interval, scratch, BarRequester::preparation);
+            fetchBars(missing, tradeDate, interval.barType, interval.interval, scratch, DataRequester::preparation);
         if (result == 0 || _stopFlag.load()) return 0;
         if (result == RemoteEventClient::SYNC_TIMED_OUT) {
             std::ostringstream message;

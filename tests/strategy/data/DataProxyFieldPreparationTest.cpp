@@ -2,8 +2,8 @@
 // pass over the days the required bars reach back to, the one-day later passes, the trade date
 // itself in a back-test, not-ready answers asked again, time-outs with their warnings, one forced
 // reconnect per five that ends nothing, the exit request past the retry count, other failures
-// skipping the field, fields without definition or of another kind, stop during a pause, and the
-// console of a first pass that an exit request stops.
+// skipping the field, fields without definition or of another kind, stop during a pause, the
+// console of a first pass that an exit request stops, and the field requests an exit request ends.
 //
 // The first pass happens once per client: every test starts with a fresh one.
 #include <gtest/gtest.h>
@@ -206,6 +206,39 @@ TEST_F(DataProxyFieldPreparation, AnExitRequestEndsTheFirstPassBarWithTerminate)
     _proxy->stop();  // the termination after the exit: the held fetch ends
     ASSERT_EQ(preparation.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_EQ(console.text(), stopped);
+}
+
+// An exit request ends the field request the preparation waits on at once, not at its time-out
+// (in a live run the interpreter's thread prepares the trade date), and the preparation with it;
+// the client stays, and the strategy's own requests afterwards are answered as usual.
+TEST_F(DataProxyFieldPreparation, AnExitRequestEndsThePreparationsFieldRequestAtOnce) {
+    setTimeOut(60000);
+    _peer.setKnob(DataHostPeer::DAILY_FIELD_REQ, DataHostPeer::Knob::silence());
+    auto preparation = std::async(std::launch::async, [&] { _proxy->prepareHistoryDailyFieldData(20190103); });
+    ASSERT_TRUE(waitUntil([&] { return _peer.requestCount(DataHostPeer::DAILY_FIELD_REQ) == 1; }));
+    _proxy->stopFetching();
+    // Far below the minute the request would wait.
+    ASSERT_EQ(preparation.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(_peer.requestCount(DataHostPeer::DAILY_FIELD_REQ), 1);
+
+    _peer.resetKnobs();
+    EXPECT_EQ(_proxy->fetchDailyField(kPool, kDay, "pe"), 0);
+    EXPECT_EQ(stored("pe", kDay), (std::set<std::string>{"000001.CS", "600000.CS"}));
+}
+
+// A field request of the strategy's in flight when the exit is requested is left to its reply or
+// its time-out: ended unanswered, it would raise in the strategy's callback.
+TEST_F(DataProxyFieldPreparation, AnExitRequestLeavesTheStrategysFieldRequestInFlight) {
+    setTimeOut(60000);
+    _peer.setKnob(DataHostPeer::DAILY_FIELD_REQ, DataHostPeer::Knob::silence());
+    auto query = std::async(std::launch::async, [&] { return _proxy->fetchDailyField(kPool, kDay, "pe"); });
+    ASSERT_TRUE(waitUntil([&] { return _peer.requestCount(DataHostPeer::DAILY_FIELD_REQ) == 1; }));
+    _proxy->stopFetching();
+    // Only a request ended by the exit request is over this soon: its time-out is a minute.
+    EXPECT_EQ(query.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+    _proxy->stop();  // the termination: no reply can come any more
+    ASSERT_EQ(query.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(query.get(), 9999);
 }
 
 }  // namespace
