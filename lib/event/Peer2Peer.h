@@ -18,7 +18,7 @@ struct Peer2Peer {
     sdkzif::TC_AutoPtr<Event> request;
     // Null until the response arrives; guarded by the waiter map's mutex, not by `mutex`.
     sdkzif::TC_AutoPtr<Event> response;
-    // Set when the client stops or abandons its pending requests: the wait ends unanswered;
+    // Set when the client stops or its owner abandons this request: the wait ends unanswered;
     // guarded like `response`.
     bool abandoned = false;
 };

@@ -41,8 +41,7 @@ public:
 
     bool hasResponse(const Peer2Peer& waiter) const;
     // Wakes every waiter without a response: its wait ends at once as unanswered (the client
-    // stopped, so no response can come, or its owner ends the waits in progress). Waiters added
-    // later wait as usual.
+    // stopped, so no response can come).
     void abandonAll();
     // Wakes the waiter of the request id: its wait ends at once as unanswered. When no waiter has
     // the id yet (its requester is between deciding to send and adding its waiter), the waiter

@@ -156,7 +156,7 @@ public:
     // termination calls it first.
     void terminateDataProxy();
     // An exit was requested: the preparation stops for good (the trade-date wait, the back-test
-    // thread and the live pauses end at once, and so does the preparation's bar fetch); the clients
+    // thread and the live pauses end at once, and so do the preparation's fetches); the clients
     // stay connected, and what the strategy still asks while it is told of the exit is fetched
     // as usual until the termination stops them. Any thread.
     void stopForExit();

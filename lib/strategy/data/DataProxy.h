@@ -74,7 +74,8 @@ public:
     bool initDataProxy(const std::string& userName, const std::string& host, int32_t port,
                        const std::string& dataDirectory);
     // Sets the stop flag: the field preparation and its pauses end, a first pass's open console
-    // line ends with "terminate"; the client stays (an exit request).
+    // line ends with "terminate" and the preparation's field request in flight ends unanswered;
+    // the client stays for the strategy's requests (an exit request).
     void stopFetching();
     // Stops the client for good and sets the stop flag; a second call only sets the flag.
     void stop();

@@ -52,6 +52,17 @@ protected:
 
     algo::BarInterval requiredDaily() { return _owner.getRequireBars().at(0); }
     FakeBarClientOwner& owner() { return _owner; }
+
+    // A preparation of daily bars started on another thread and held in its first request, which
+    // the silent bar host leaves to a time-out of a minute.
+    std::future<void> preparationHeldInItsFirstRequest() {
+        ryn::StaticConfigManager::getInstance()->timeOut = 60000;
+        _proxy->setRequireBars(86400, 5);
+        _peer.setSilent(true);
+        auto preparation = std::async(std::launch::async, [this] { _proxy->prepareHistoryBarData(20190110); });
+        EXPECT_TRUE(waitUntil([&] { return _peer.barSetRequestCount() == 1; }));
+        return preparation;
+    }
 };
 
 TEST_F(SignalProxyPreparation, FirstPassCoversTheRequiredDaysThenOneDayAtATime) {
@@ -344,11 +355,7 @@ TEST_F(SignalProxyPreparation, AStoredGroupThatDoesNotReadIsFetchedAgainAndOverw
 // The exit request ends the fetch the preparation waits on, and the preparation with it, for
 // good; the client stays for the strategy's own calls.
 TEST_F(SignalProxyPreparation, AnExitRequestEndsAPreparationLongBeforeItsTimeOut) {
-    ryn::StaticConfigManager::getInstance()->timeOut = 60000;
-    _proxy->setRequireBars(86400, 5);
-    _peer.setSilent(true);
-    auto preparation = std::async(std::launch::async, [&] { _proxy->prepareHistoryBarData(20190110); });
-    ASSERT_TRUE(waitUntil([&] { return _peer.barSetRequestCount() == 1; }));
+    std::future<void> preparation = preparationHeldInItsFirstRequest();
     _proxy->stopFetching();
     // Far below the 60 s the request would wait.
     EXPECT_EQ(preparation.wait_for(std::chrono::seconds(30)), std::future_status::ready);
@@ -359,11 +366,7 @@ TEST_F(SignalProxyPreparation, AnExitRequestEndsAPreparationLongBeforeItsTimeOut
 }
 
 TEST_F(SignalProxyPreparation, StopEndsAPreparationLongBeforeItsTimeOut) {
-    ryn::StaticConfigManager::getInstance()->timeOut = 60000;
-    _proxy->setRequireBars(86400, 5);
-    _peer.setSilent(true);
-    auto preparation = std::async(std::launch::async, [&] { _proxy->prepareHistoryBarData(20190110); });
-    ASSERT_TRUE(waitUntil([&] { return _peer.barSetRequestCount() == 1; }));
+    std::future<void> preparation = preparationHeldInItsFirstRequest();
     _proxy->stop();
     // Far below the 60 s the request would wait.
     EXPECT_EQ(preparation.wait_for(std::chrono::seconds(30)), std::future_status::ready);
