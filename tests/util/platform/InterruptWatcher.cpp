@@ -55,6 +55,7 @@ TEST(InterruptWatcher, EachCtrlCReachesTheReactionOnTheWatcherThread) {
 }
 
 TEST(InterruptWatcher, DisarmPutsThePreviousHandlerBackAndArmingAgainWorks) {
+    previousHandlerCalls = 0;  // counts this run's calls only, also when the test is repeated
     std::signal(SIGINT, &previousHandler);
     ReactionCounter first;
     ReactionCounter second;
