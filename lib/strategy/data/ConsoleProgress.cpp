@@ -44,7 +44,7 @@ void ConsoleProgress::begin(const std::string& title) {
     _open = true;
 }
 
-void ConsoleProgress::draw(float ratio) {
+void ConsoleProgress::printProgress(float ratio) {
     std::lock_guard<std::mutex> lock(_mutex);
     if (_open) _write(barText(ratio));
 }

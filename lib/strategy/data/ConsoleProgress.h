@@ -30,7 +30,7 @@ public:
     void begin(const std::string& title);
     // While the pass is open, draws the bar at the ratio: "=" for the cells before the current
     // one, ">" at it, blanks after; at 1 or more all 70 cells are "=" and the line ends.
-    void draw(float ratio);
+    void printProgress(float ratio);
     // The pass ran to its end: with `showBar` the bar at 100 % ends its line. Nothing once the
     // pass was stopped.
     void finish(bool showBar);

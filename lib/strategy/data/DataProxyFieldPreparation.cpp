@@ -92,7 +92,7 @@ void DataProxy::prepareFirstFieldPass(int32_t tradeDate, const std::set<std::str
     float progress = 0;
     for (const int32_t day : days) {
         if (_stopped.load()) break;
-        if (backTest) _progress.draw(progress);
+        if (backTest) _progress.printProgress(progress);
         prepareTradeDateFieldData(day, fields, symbols);
         raiseTo(_lastPrepareFieldDate, day);
         progress += step;

@@ -153,7 +153,7 @@ bool SignalProxy::preparePass(int32_t tradeDate, const algo::BarInterval& interv
     float progress = 0;
     for (const int32_t day : days) {
         if (_stopFlag.load()) break;
-        if (showProgress) _progress.draw(progress);
+        if (showProgress) _progress.printProgress(progress);
         prepareTradeDateBarData(day, symbols, interval);
         int32_t prepared = _lastPrepareTradeDate.load();
         while (prepared < day && !_lastPrepareTradeDate.compare_exchange_weak(prepared, day)) {

@@ -43,14 +43,14 @@ TEST_F(RecordedProgress, DrawsSeventyCellsAndThePercentage) {
     _progress.begin("loading data ...");
     EXPECT_EQ(taken(), "loading data ...\n");
     for (const Case& each : cases) {
-        _progress.draw(each.ratio);
+        _progress.printProgress(each.ratio);
         EXPECT_EQ(taken(), each.text) << each.ratio;
     }
 }
 
 TEST_F(RecordedProgress, APassThatRunsToItsEndEndsWithTheFullBar) {
     _progress.begin("loading kbar(KB_DAILY) ...");
-    _progress.draw(0.5f);
+    _progress.printProgress(0.5f);
     _progress.finish(true);
     _progress.terminate();  // a stop after the end writes nothing
     EXPECT_EQ(taken(), "loading kbar(KB_DAILY) ...\n" + kHalf + kFull);
@@ -62,17 +62,17 @@ TEST_F(RecordedProgress, APassThatRunsToItsEndEndsWithTheFullBar) {
 
 TEST_F(RecordedProgress, AStopEndsTheLineOnceAndNothingIsDrawnOnIt) {
     _progress.begin("loading kbar(KB_DAILY) ...");
-    _progress.draw(0.5f);
+    _progress.printProgress(0.5f);
     _progress.terminate();
     EXPECT_EQ(taken(), "loading kbar(KB_DAILY) ...\n" + kHalf + "terminate\n");
     // What the pass still does once the stop reaches it.
-    _progress.draw(0.75f);
+    _progress.printProgress(0.75f);
     _progress.terminate();
     _progress.finish(true);
     EXPECT_EQ(taken(), "");
     // The next pass has a line of its own again.
     _progress.begin("loading data ...");
-    _progress.draw(0.5f);
+    _progress.printProgress(0.5f);
     EXPECT_EQ(taken(), "loading data ...\n" + kHalf);
 }
 
