@@ -1,5 +1,6 @@
 // The enumerations the module exposes. Each Python value is an int subclass of its enumeration
-// type, so a function that takes an enumeration accepts only values of that type.
+// type, so a function that takes an enumeration accepts only values of that type. Every
+// enumeration is made through `enumeration`, which keeps its constructor to 32-bit numbers.
 #include "wrapper_python/EnumRegistration.h"
 
 #include <boost/python.hpp>
@@ -8,18 +9,27 @@
 
 #include "records/InterfaceEnums.h"
 #include "records/TradingEnums.h"
+#include "wrapper_python/EnumValueRange.h"
 
 namespace API2Py {
 namespace {
 
 namespace bp = boost::python;
 
+// Registers the enumeration under its Python name; its values are added by the caller.
+template <class Enum>
+bp::enum_<Enum> enumeration(const char* name) {
+    bp::enum_<Enum> type(name);
+    limitToNativeRange(type);
+    return type;
+}
+
 void registerPositionEnumerations() {
-    bp::enum_<ryn::RynPositionSide>("EPositionSide")
+    enumeration<ryn::RynPositionSide>("EPositionSide")
         .value("LONG", ryn::PS_LONG)
         .value("SHORT", ryn::PS_SHORT)
         .export_values();
-    bp::enum_<ryn::RynPositionType>("EPositionType")
+    enumeration<ryn::RynPositionType>("EPositionType")
         .value("TRADE", ryn::PT_TRADE)
         .value("LONG", ryn::PT_LONG)
         .value("SHORT", ryn::PT_SHORT)
@@ -27,7 +37,7 @@ void registerPositionEnumerations() {
 }
 
 void registerBarAndPriceEnumerations() {
-    bp::enum_<ryn::RYN_BAR_TIMESPAN>("ETimeSpan")
+    enumeration<ryn::RYN_BAR_TIMESPAN>("ETimeSpan")
         .value("TICK", ryn::TS_TICK)
         .value("MIN_1", ryn::TS_MIN_1)
         .value("MIN_5", ryn::TS_MIN_5)
@@ -37,7 +47,7 @@ void registerBarAndPriceEnumerations() {
         .value("DAY_1", ryn::TS_DAY_1)
         .export_values();
 
-    bp::enum_<ryn::RynPriceList> priceList("EPriceList");
+    bp::enum_<ryn::RynPriceList> priceList = enumeration<ryn::RynPriceList>("EPriceList");
     priceList.value("NONE", ryn::PL_NONE);
     // The value names must outlive the registration: Boost.Python keeps the pointer.
     static const char* const bidNames[] = {"BID1", "BID2", "BID3", "BID4", "BID5",
@@ -52,28 +62,28 @@ void registerBarAndPriceEnumerations() {
     }
     priceList.export_values();
 
-    bp::enum_<ryn::RynPriceMode>("EPriceMode")
+    enumeration<ryn::RynPriceMode>("EPriceMode")
         .value("REAL", ryn::PM_REAL)
         .value("FORMER", ryn::PM_FORMER)
         .export_values();
 }
 
 void registerOrderEnumerations() {
-    bp::enum_<ryn::RynOrderSide>("EOrderSide")
+    enumeration<ryn::RynOrderSide>("EOrderSide")
         .value("BUY", ryn::OS_BUY)
         .value("SELL", ryn::OS_SELL)
         .export_values();
-    bp::enum_<ryn::RynPositionEffect>("EPositionEffect")
+    enumeration<ryn::RynPositionEffect>("EPositionEffect")
         .value("OPEN", ryn::PE_OPEN)
         .value("CLOSE", ryn::PE_CLOSE)
         .value("CLOSE_TODAY", ryn::PE_CLOSE_TODAY)
         .value("CLOSE_YESTERDAY", ryn::PE_CLOSE_YESTERDAY)
         .export_values();
-    bp::enum_<ryn::RynOrderType>("EOrderType")
+    enumeration<ryn::RynOrderType>("EOrderType")
         .value("MARKET", ryn::OT_MARKET)
         .value("LIMIT", ryn::OT_LIMIT)
         .export_values();
-    bp::enum_<ryn::RynOrdStatus>("EOrdStatus")
+    enumeration<ryn::RynOrdStatus>("EOrdStatus")
         .value("NEW", ryn::ORD_NEW)
         .value("PARTIALLY_FILLED", ryn::ORD_PARTIALLY_FILLED)
         .value("FILLED", ryn::ORD_FILLED)
@@ -90,7 +100,7 @@ void registerOrderEnumerations() {
         .value("ACCEPTED_FOR_BIDDING", ryn::ORD_ACCEPTED_FOR_BIDDING)
         .value("PENDING_REPLACE", ryn::ORD_PENDING_REPLACE)
         .export_values();
-    bp::enum_<ryn::RynTimeInForce>("ETimeInForce")
+    enumeration<ryn::RynTimeInForce>("ETimeInForce")
         .value("NONE", ryn::TIF_NONE)
         .value("DAY", ryn::TIF_DAY)
         .value("GOOD_TILL_CANCEL", ryn::TIF_GOOD_TILL_CANCEL)
@@ -101,7 +111,7 @@ void registerOrderEnumerations() {
         .value("GOOD_TILL_DATE", ryn::TIF_GOOD_TILL_DATE)
         .value("AT_THE_CLOSE", ryn::TIF_AT_THE_CLOSE)
         .export_values();
-    bp::enum_<ryn::RynExecType>("EExecType")
+    enumeration<ryn::RynExecType>("EExecType")
         .value("NONE", ryn::EXEC_NONE)
         .value("EXEC_NEW", ryn::EXEC_NEW)
         .value("PARTIALLY_FILLED", ryn::EXEC_PARTIALLY_FILLED)
@@ -122,7 +132,7 @@ void registerOrderEnumerations() {
 }
 
 void registerCurrencyEnumerations() {
-    bp::enum_<ryn::RynExchangeRateType>("EExchangeRateType")
+    enumeration<ryn::RynExchangeRateType>("EExchangeRateType")
         .value("ERT_DAILY", ryn::ERT_DAILY)
         .value("ERT_MONTH", ryn::ERT_MONTH)
         .export_values();
@@ -131,13 +141,13 @@ void registerCurrencyEnumerations() {
         "CT_CNY", "CT_USD", "CT_HKD", "CT_JPY", "CT_EUR", "CT_GBP", "CT_MYR", "CT_RUB", "CT_CHF",
         "CT_AUD", "CT_CAD", "CT_NZD", "CT_SGD", "CT_ZAR", "CT_KRW", "CT_AED", "CT_SAR", "CT_DKK",
         "CT_HUF", "CT_MXN", "CT_NOK", "CT_PLN", "CT_SEK", "CT_TRY", "CT_THB"};
-    bp::enum_<ryn::RynCurrencyType> currency("ECurrencyType");
+    bp::enum_<ryn::RynCurrencyType> currency = enumeration<ryn::RynCurrencyType>("ECurrencyType");
     for (int32_t code = ryn::CT_CNY; code <= ryn::CT_THB; ++code) {
         currency.value(currencyNames[code - ryn::CT_CNY], static_cast<ryn::RynCurrencyType>(code));
     }
     currency.export_values();
 
-    bp::enum_<ryn::RynCurrencyExchange>("ECurrencyExchange")
+    enumeration<ryn::RynCurrencyExchange>("ECurrencyExchange")
         .value("CE_USD2CNY", ryn::CE_USD2CNY)
         .value("CE_HKD2CNY", ryn::CE_HKD2CNY)
         .value("CE_JPY2CNY", ryn::CE_JPY2CNY)
@@ -164,7 +174,7 @@ void registerCurrencyEnumerations() {
         .value("CE_CNY2THB", ryn::CE_CNY2THB)
         .export_values();
 
-    bp::enum_<ryn::FieldDataType>("EFieldDataType")
+    enumeration<ryn::FieldDataType>("EFieldDataType")
         .value("UNKNOWN", ryn::FDT_UNKNOWN)
         .value("SERIES", ryn::FDT_SERIES)
         .value("TABLE", ryn::FDT_TABLE)

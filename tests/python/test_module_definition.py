@@ -1,10 +1,12 @@
 """The module's Python surface: enumerations, value classes, attributes and calling conventions."""
 import shutil
 import subprocess
+import textwrap
 
 import pytest
 
 import kolvex3 as k
+from peers_program import run_python
 
 ENUMERATION_VALUES = {
     "EPositionSide": {"LONG": 1, "SHORT": 2},
@@ -178,6 +180,43 @@ def test_a_number_without_a_name_comes_back_as_its_enumeration():
     k.init_param.setMatchInterval(120)
     interval = k.init_param.getMatchInterval()
     assert type(interval) is k.ETimeSpan and interval == 120
+
+
+def test_an_enumeration_refuses_a_number_beyond_32_bits(tmp_path):
+    # Such a number built a value whose repr, or whose release at the interpreter's exit, ended
+    # the process: the cases run in a fresh interpreter.
+    refused = [2**70, -2**70, 2**63, 2**60, 2**31, -2**31 - 1]
+    bounds = [2**31 - 1, -2**31]
+    script = tmp_path / "enumeration_numbers.py"
+    script.write_text(textwrap.dedent(f"""
+        import kolvex3 as k
+        for name in {sorted(ENUMERATION_VALUES)!r}:
+            for number in {refused!r}:
+                try:
+                    print("BUILT", repr(getattr(k, name)(number)))
+                except OverflowError as error:
+                    print("REFUSED", error)
+            for number in {bounds!r}:
+                print("BUILT", repr(getattr(k, name)(number)))
+        print("done")
+    """))
+    result = run_python(script)
+    assert result.returncode == 0, result.stdout + result.stderr
+    expected = []
+    for name in sorted(ENUMERATION_VALUES):
+        expected += [f"REFUSED {name}({number}): an enumeration value must fit in 32 bits" for number in refused]
+        expected += [f"BUILT kolvex3.{name}({number})" for number in bounds]
+    assert result.stdout.splitlines() == expected + ["done"]
+
+
+def test_an_enumeration_reads_its_number_as_int_does():
+    assert k.ETimeSpan(60) == k.ETimeSpan.MIN_1 and type(k.ETimeSpan(60)) is k.ETimeSpan
+    assert k.ETimeSpan() == 0 and k.ETimeSpan("3c", 16) == 60 and k.ETimeSpan(60.5) == 60
+    assert repr(k.ETimeSpan(120)) == "kolvex3.ETimeSpan(120)"
+    with pytest.raises(ValueError):
+        k.ETimeSpan("sixty")
+    with pytest.raises(TypeError):
+        k.ETimeSpan.__new__(bool, 1)
 
 
 def test_the_module_exports_only_its_init_function():
