@@ -60,6 +60,18 @@ void refuseEndedEngine(const ryn::StrategyProxyPython& current) {
     }
 }
 
+// An engine that no start-up started has nothing that could end its loop: no connection, no
+// timer and no Ctrl-C handler would ever queue an event. Its loop is refused at once instead of
+// waiting until the process is killed. An engine that ran, or that a failed start or
+// doterminate(True) ended, is terminated: its loop returns at once.
+void refuseUnstartedEngine(const ryn::StrategyProxyPython& current) {
+    if (!current.hasStartedServices() && !current.isTerminated()) {
+        throw ryn::StrategyException(
+            "no strategy engine was started, so there is no run to wait for: call waitForShutDown after init or "
+            "initOld succeeded");
+    }
+}
+
 }  // namespace
 
 // The engine this object registered its callbacks with must still be the process's engine:
@@ -114,6 +126,7 @@ int32_t StrategyBase::initOld(const std::string& path) {
 // terminated, and the same exception is raised here.
 int32_t StrategyBase::waitForShutDown() {
     const std::shared_ptr<ryn::StrategyProxyPython> current = engine();
+    refuseUnstartedEngine(*current);
     int32_t result = 0;
     try {
         GilReleased released;

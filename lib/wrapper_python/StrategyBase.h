@@ -23,7 +23,8 @@ public:
     int32_t init(const std::string& directory, const std::string& jsonText);
     // Starts the engine from a configuration file and returns a failing start's code.
     int32_t initOld(const std::string& path);
-    // Runs the engine's loop until the strategy ends.
+    // Runs the engine's loop until the strategy ends. Refused (RuntimeError) while no start-up
+    // has started the engine: nothing could end the loop.
     int32_t waitForShutDown();
     // Replaces the configuration, the engine and the data manager by fresh ones.
     static void cleanState();

@@ -82,3 +82,27 @@ def test_a_failed_start_raises_the_code_s_message_from_init_and_returns_the_code
     assert k.DataApiBase.error_code_to_msg(code).endswith(f" eno={code}")
     assert "MISSING 60001" in lines
     assert not any(line.startswith("TERMINATE") for line in lines), result.stdout
+
+
+def test_the_loop_of_an_engine_that_no_start_started_is_refused_at_once(tmp_path):
+    # Nothing could ever end such a loop: it waited until the process was killed.
+    result = run_in_fresh_interpreter(f"""
+        import kolvex3 as k
+
+        def wait():
+            try:
+                print("RETURNED", k.StrategyBase().waitForShutDown())
+            except RuntimeError as error:
+                print("REFUSED", error)
+
+        wait()  # no start at all
+        print("MISSING", k.StrategyBase().initOld({str(tmp_path / "no-such-config.json")!r}))
+        wait()  # a start that failed before it started anything
+        k.StrategyBase.doterminate(True)
+        wait()  # an ended engine: its loop returns at once
+    """)
+    assert result.returncode == 0, result.stdout + result.stderr
+    refused = ("REFUSED no strategy engine was started, so there is no run to wait for: call waitForShutDown "
+               "after init or initOld succeeded")
+    lines = [line for line in result.stdout.splitlines() if line.split(" ")[0] in ("REFUSED", "RETURNED", "MISSING")]
+    assert lines == [refused, "MISSING 60001", refused, "RETURNED 0"], result.stdout
