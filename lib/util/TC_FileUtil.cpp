@@ -32,6 +32,14 @@ std::vector<std::string> resolvedSteps(const std::string& path, bool absolute) {
     return stack;
 }
 
+// 0 when the directory was made or already exists as a directory, else the reason.
+int32_t makeDirErrorCode(const std::string& path) {
+    const int error = platform::makeDirectory(path);
+    if (error == 0) return 0;
+    if (error != EEXIST) return error;
+    return platform::targetKind(path) == FileKind::Directory ? 0 : ENOTDIR;
+}
+
 }  // namespace
 
 std::string TC_FileUtil::getDirectory(const std::string& path) {
@@ -94,21 +102,19 @@ void TC_FileUtil::listDirectory(const std::string& directory, std::vector<std::s
     }
 }
 
-bool TC_FileUtil::makeDir(const std::string& path) {
-    const int error = platform::makeDirectory(path);
-    if (error == 0) return true;
-    return error == EEXIST && platform::targetKind(path) == FileKind::Directory;
-}
+bool TC_FileUtil::makeDir(const std::string& path) { return makeDirErrorCode(path) == 0; }
 
-bool TC_FileUtil::makeDirs(const std::string& path) {
+bool TC_FileUtil::makeDirs(const std::string& path) { return makeDirsErrorCode(path) == 0; }
+
+int32_t TC_FileUtil::makeDirsErrorCode(const std::string& path) {
     const std::string simplified = simplifyPath(path);
     // Every prefix that ends before a '/' is made in turn; the first character is skipped so
     // the root itself is never a prefix.
     for (size_t pos = simplified.find('/', 1); pos != std::string::npos;
          pos = simplified.find('/', pos + 1)) {
-        if (!makeDir(simplified.substr(0, pos))) return false;
+        if (const int32_t error = makeDirErrorCode(simplified.substr(0, pos))) return error;
     }
-    return makeDir(simplified);
+    return makeDirErrorCode(simplified);
 }
 
 int32_t TC_FileUtil::removePath(const std::string& path, bool recursive) {

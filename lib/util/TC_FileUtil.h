@@ -42,6 +42,9 @@ public:
 
     // Makes the directory and its missing parents; true when it exists as a directory at the end.
     static bool makeDirs(const std::string& path);
+    // makeDirs that tells why it failed: 0 when the directory exists at the end, else the errno
+    // of the first level that could not be made (ENOTDIR when something else stands there).
+    static int32_t makeDirsErrorCode(const std::string& path);
 
     // Removes a file, link or directory (with `recursive`, its whole tree, links removed as
     // links). 0 on success, -1 on failure. The root directory is never removed or emptied.

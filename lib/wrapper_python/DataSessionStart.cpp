@@ -10,6 +10,7 @@
 #include "strategy/data/DataManager.h"
 #include "strategy/data/DataProxy.h"
 #include "util/HostPort.h"
+#include "util/TC_FileUtil.h"
 #include "wrapper_python/DataSessionResources.h"
 #include "wrapper_python/SessionEndpoints.h"
 
@@ -21,6 +22,16 @@ namespace {
 bool sessionStarted = false;
 
 constexpr int32_t FIELDS_EXCEED_LIMIT_CODE = 343;
+
+// The session's stores live under the data directory (an empty one is the working directory).
+// It is made before anything starts, so that one that cannot be made is refused with its
+// reason, instead of every store failing on its own later.
+void makeDataDirectory(const std::string& directory) {
+    if (directory.empty()) return;
+    if (const int32_t error = sdkzif::TC_FileUtil::makeDirsErrorCode(directory)) {
+        throw StrategyException("create data directory failed!dir=" + directory, error);
+    }
+}
 
 // The services started so far are released before the failure reaches the caller.
 [[noreturn]] void failStart(const std::string& text) {
@@ -84,6 +95,7 @@ void initialize(const SessionRequest& request) {
     if (sessionStarted) {
         return;
     }
+    makeDataDirectory(request.dataDirectory);
     const std::shared_ptr<StaticConfigManager> config = StaticConfigManager::getInstance();
     config->init();
     ResManager::getInstance()->arm();

@@ -23,9 +23,10 @@ struct SessionRequest {
     bool intranet = false;
 };
 
-// Does nothing while a session is started. A refused login ("login failed!user=<user>"), too
-// many fields for the user, or a failing rebuild of the stores releases what was started and
-// throws StrategyException.
+// Does nothing while a session is started. Throws StrategyException for a data directory that
+// cannot be made ("create data directory failed!dir=<directory> :<the system's reason>"), before
+// anything starts; and, after releasing what was started, for a refused login
+// ("login failed!user=<user>"), too many fields for the user, or a failing rebuild of the stores.
 void initialize(const SessionRequest& request);
 // Releases the session's services (once) and ends the session.
 void release();

@@ -24,15 +24,16 @@ def peers(tmp_path_factory):
 
 def run_session(tmp_path, peers, body, login_port=None, data_endpoint="", fields=("pe",)):
     """Runs `body` after a data session started with the peers; prints what the body prints. The
-    session runs in the working directory tmp_path / "work", where its log lands."""
+    session runs in the working directory tmp_path / "work", where its log lands. start() takes
+    the data folder, tmp_path / "data" by default."""
     (tmp_path / "work").mkdir()
     script = tmp_path / "session.py"
     script.write_text(textwrap.dedent("""
         import sys
         import kolvex3 as k
         D = k.DataApiBase
-        def start():
-            D.initialize({directory!r}, "tester", "not-a-real-secret", "127.0.0.1", {port}, {endpoint!r},
+        def start(directory={directory!r}):
+            D.initialize(directory, "tester", "not-a-real-secret", "127.0.0.1", {port}, {endpoint!r},
                          [], ["600000.CS", "000001.CS"], {fields!r}, "", False)
     """).format(directory=str(tmp_path / "data"), port=login_port or int(peers.ports["login"]),
                 endpoint=data_endpoint, fields=list(fields)) + textwrap.dedent(body))
@@ -110,6 +111,32 @@ def test_a_data_host_that_cannot_be_reached_fails_the_start(tmp_path, peers):
     line = [line for line in result.stdout.splitlines() if line.startswith("failed:")]
     assert line and line[0].startswith("failed: init data failed!user=tester|msg="), result.stdout + result.stderr
     assert " eno=" in line[0]
+
+
+@pytest.mark.parametrize("folder, reason", [
+    ("plain", "Not a directory"),  # a file where the data folder should be
+    ("plain/data", "Not a directory"),  # a file in its path
+    ("x" * 300, "File name too long"),
+], ids=["file-in-its-place", "file-in-its-path", "name-too-long"])
+def test_a_data_folder_that_cannot_be_made_fails_the_start_with_its_reason(tmp_path, peers, folder, reason):
+    (tmp_path / "plain").write_text("a file")
+    directory = tmp_path / folder
+    result = run_session(tmp_path, peers, f"""
+        try:
+            start({str(directory)!r})
+            print("started")
+        except RuntimeError as error:
+            print("failed:", error)
+        start()  # a folder that can be made starts the session in the same process
+        assert D.getRefData("600000.CS").symbol == "600000.CS"
+        D.release()
+        print("ok")
+    """)
+    assert result.returncode == 0, result.stdout + result.stderr
+    lines = result.stdout.splitlines()
+    assert [line for line in lines if line.startswith(("failed:", "started"))] == [
+        f"failed: create data directory failed!dir={directory} :{reason}"], result.stdout + result.stderr
+    assert lines[-1] == "ok"
 
 
 def test_more_fields_than_the_user_may_require(tmp_path, peers):

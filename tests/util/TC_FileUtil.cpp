@@ -148,6 +148,16 @@ TEST_F(TC_FileUtilTest, MakeDirAndMakeDirs) {
     EXPECT_FALSE(present("plain/sub"));
 }
 
+TEST_F(TC_FileUtilTest, MakeDirsErrorCodeTellsWhyALevelCannotBeMade) {
+    write("plain");
+    EXPECT_EQ(TC_FileUtil::makeDirsErrorCode(path("plain/sub/leaf")), ENOTDIR);
+    EXPECT_EQ(TC_FileUtil::makeDirsErrorCode(path("plain")), ENOTDIR);
+    EXPECT_EQ(TC_FileUtil::makeDirsErrorCode(path("made/" + std::string(300, 'x'))), ENAMETOOLONG);
+    EXPECT_TRUE(present("made"));  // the levels before the failing one stay
+    EXPECT_EQ(TC_FileUtil::makeDirsErrorCode(path("made/2024")), 0);
+    EXPECT_EQ(TC_FileUtil::makeDirsErrorCode(path("made/2024")), 0);  // already there
+}
+
 TEST_F(TC_FileUtilTest, ListDirectoryRecursiveListsADirectoryBeforeItsEntries) {
     ASSERT_TRUE(TC_FileUtil::makeDirs(path("d/e")));
     write("d/e/f");
