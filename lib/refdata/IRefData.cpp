@@ -39,6 +39,14 @@ int IRefData::getRefData(const std::string& symbol, algo::RefData& out) {
     return copyRecord(_refDataMap, symbol, out);
 }
 
+bool IRefData::findRefData(const std::string& symbol, algo::RefData& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = _refDataMap.find(symbol);
+    if (found == _refDataMap.end()) return false;
+    out = found->second;
+    return true;
+}
+
 void IRefData::setRefData(const std::vector<algo::RefData>& refDatas) {
     // Built outside the lock so that readers wait only for the swap.
     std::unordered_map<std::string, algo::RefData> refDataMap;

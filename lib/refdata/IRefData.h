@@ -24,6 +24,9 @@ public:
     // ENO_REFDATA_SYMBOL_NOTFOUND with `out` untouched and one ERROR line.
     virtual int getRefData(const std::string& symbol, RynRefData& out);
     virtual int getRefData(const std::string& symbol, algo::RefData& out);
+    // The same lookup without the ERROR line: false with `out` untouched for a missing symbol,
+    // for a caller that reports a missing symbol its own way.
+    virtual bool findRefData(const std::string& symbol, algo::RefData& out);
 
     // Replaces the whole set; a later record of the same symbol wins. Both maps end up with
     // exactly the same keys.

@@ -14,6 +14,10 @@ int RefDataManager::getRefData(const std::string& symbol, algo::RefData& out) {
     return _refData->getRefData(symbol, out);
 }
 
+bool RefDataManager::findRefData(const std::string& symbol, algo::RefData& out) {
+    return _refData->findRefData(symbol, out);
+}
+
 std::vector<algo::RefData> RefDataManager::getRefDataByMarketName(const std::string& marketName) {
     return _refData->getRefDataByMarketName(marketName);
 }

@@ -19,6 +19,7 @@ public:
     // Forwarders to the store (IRefData); there is deliberately none for updateRefData.
     int getRefData(const std::string& symbol, RynRefData& out);
     int getRefData(const std::string& symbol, algo::RefData& out);
+    bool findRefData(const std::string& symbol, algo::RefData& out);
     std::vector<algo::RefData> getRefDataByMarketName(const std::string& marketName);
     void setRefData(const std::vector<algo::RefData>& refDatas);
 

@@ -29,6 +29,7 @@ TEST(IRefData, LookupsBeforeAnySetFail) {
     value.name = "kept";
     EXPECT_EQ(ryn::ENO_REFDATA_SYMBOL_NOTFOUND, store.getRefData("600000.CS", wire));
     EXPECT_EQ(ryn::ENO_REFDATA_SYMBOL_NOTFOUND, store.getRefData("600000.CS", value));
+    EXPECT_FALSE(store.findRefData("600000.CS", wire));
     EXPECT_EQ("kept.CS", wire.symbol);
     EXPECT_EQ("kept", value.name);
 }
@@ -42,6 +43,9 @@ TEST(IRefData, SetReplacesTheWholeSetAndTheLaterDuplicateWins) {
     algo::RefData wire;
     ryn::RynRefData value;
     EXPECT_EQ(ryn::ENO_REFDATA_SYMBOL_NOTFOUND, store.getRefData("old.CS", wire));
+    EXPECT_FALSE(store.findRefData("old.CS", wire));
+    ASSERT_TRUE(store.findRefData("rb1905.CF", wire));
+    EXPECT_EQ("CF", wire.marketName);
     ASSERT_EQ(ryn::ENO_SUCC, store.getRefData("600000.CS", wire));
     ASSERT_EQ(ryn::ENO_SUCC, store.getRefData("600000.CS", value));
     EXPECT_EQ("second", wire.name);
