@@ -1,5 +1,6 @@
 #include "peers/FixtureData.h"
 
+#include <algorithm>
 #include <set>
 
 #include "common/DateUtil.h"
@@ -332,6 +333,15 @@ void FixtureData::loadStores() const {
     ryn::MarketSessionManager::getInstance()->setData(base.marketSessions, base.tradingDays);
     ryn::ExFactorUtil::getInstance()->setData(base.exFactors, base.stFlags, base.suspendFlags);
     ryn::RefDataManager::getInstance()->setRefData(base.refDatas);
+}
+
+FixtureData FixtureData::withoutRefData(const std::string& symbol) const {
+    FixtureData data = *this;
+    auto& records = data.base.refDatas;
+    records.erase(std::remove_if(records.begin(), records.end(),
+                                 [&](const algo::RefData& record) { return record.symbol == symbol; }),
+                  records.end());
+    return data;
 }
 
 std::vector<int32_t> FixtureData::tradingDays(const std::string& market) const {

@@ -110,6 +110,10 @@ struct FixtureData {
     // base data, as a base-data rebuild would (field definitions and sets are not loaded).
     void loadStores() const;
 
+    // The same data set whose base data leaves out the symbol's reference data (a code that a
+    // set once held and that the reference data no longer knows).
+    FixtureData withoutRefData(const std::string& symbol) const;
+
     // The trading days of a market in the base data, ascending.
     std::vector<int32_t> tradingDays(const std::string& market) const;
     // The definition of a field; a default record when there is none.

@@ -22,7 +22,7 @@ public:
         return _engine;
     }
     std::vector<std::string> getPoolTradeMarkets() override { return poolTradeMarkets; }
-    std::vector<std::string> getHistoryAllSymbolPool() override { return poolSymbols; }
+    std::vector<std::string> getPreparationSymbols() override { return poolSymbols; }
     std::vector<std::string> getTradeMarkets() override { return tradeMarkets; }
     std::vector<algo::BarInterval> getRequireBars() override {
         std::lock_guard<std::mutex> lock(_mutex);

@@ -21,7 +21,7 @@ public:
         std::lock_guard<std::mutex> lock(_mutex);
         return _engine;
     }
-    std::vector<std::string> getHistoryAllSymbolPool() override {
+    std::vector<std::string> getPreparationSymbols() override {
         std::lock_guard<std::mutex> lock(_mutex);
         return _poolSymbols;
     }

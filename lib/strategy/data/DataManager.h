@@ -70,6 +70,7 @@
 #include "strategy/data/DataProxyOwner.h"
 #include "strategy/data/FieldValueMaps.h"
 #include "strategy/data/FocusSymbolSets.h"
+#include "strategy/data/PoolReferenceData.h"
 #include "strategy/data/RequiredBarIntervals.h"
 #include "strategy/data/StrategyEngineLink.h"
 #include "util/TC_CreatePolicy.h"
@@ -276,14 +277,17 @@ public:
     bool isDataSessionMode() const { return _dataSessionMode; }
     bool isDataInterfaceMode() const override { return _dataSessionMode; }
     // Every analyzer's symbols with every code that ever belonged to its symbol sets, ascending,
-    // each once: what the clients' preparation stores, so that a back-test finds the bars and
-    // fields of a code that was a set member during its dates but is none today.
-    std::vector<std::string> getHistoryAllSymbolPool() override;
+    // each once.
+    std::vector<std::string> getHistoryAllSymbolPool();
     // Every analyzer's symbols with the current members of its symbol sets, ascending, each once.
     std::vector<std::string> getAllPoolSymbols();
-    // The same symbols grouped by the trade market of their reference data, in the order first
-    // met; a symbol without reference data is logged and left out.
+    // The same symbols as getHistoryAllSymbolPool grouped by the trade market of their reference
+    // data, in the order first met; a symbol without reference data is left out (PoolReferenceData).
     std::unordered_map<std::string, std::vector<std::string>> getHistoryAllSymbolPoolByTradeMarket();
+    // What the clients' preparation stores: in a back-test the history pool, so that it finds the
+    // bars and fields of a code that was a set member during its dates but is none today; in a
+    // live run the pool of today. A code without reference data is left out (PoolReferenceData).
+    std::vector<std::string> getPreparationSymbols() override;
 
     // --- Match dates, back-test dates, match interval and session times ---
     // Rebuilds the match dates of the configured period (nothing to do for "D"): the back-test
@@ -435,6 +439,7 @@ private:
     // Written by a reload on the interpreter's thread, read there by the market-data handlers.
     std::unordered_set<int32_t> _matchDates;
     std::atomic<bool> _dataSessionMode{false};
+    PoolReferenceData _poolReferenceData;
 
     // External endpoints of the selected node; written during start-up on the interpreter's
     // thread, before any client of this object exists.

@@ -1,5 +1,6 @@
 // The strategies' symbol pools: their check, their registration with the strategy server, and
 // the views the data preparation needs.
+#include <algorithm>
 #include <set>
 
 #include "common/ENO.h"
@@ -151,17 +152,21 @@ std::unordered_map<std::string, std::vector<std::string>> DataManager::getHistor
     for (const std::string& symbol : poolInOrderMet(true)) {
         if (!grouped.insert(symbol).second) continue;
         algo::RefData refData;
-        const int code = RefDataManager::getInstance()->getRefData(symbol, refData);
-        if (code != ENO_SUCC) {
-            KLOG_ERROR("getRefData failed|" << symbol << "|" << code);
-            continue;
-        }
-        byMarket[refData.tradeMarket].push_back(symbol);
+        if (_poolReferenceData.find(symbol, refData)) byMarket[refData.tradeMarket].push_back(symbol);
     }
     return byMarket;
 }
 
 std::vector<std::string> DataManager::getAllPoolSymbols() { return ascendingOnce(poolInOrderMet(false)); }
+
+std::vector<std::string> DataManager::getPreparationSymbols() {
+    // Only a back-test reads dates at which a set held the codes it has left since.
+    std::vector<std::string> symbols = ascendingOnce(poolInOrderMet(StaticConfigManager::getInstance()->backTest));
+    symbols.erase(std::remove_if(symbols.begin(), symbols.end(),
+                                 [this](const std::string& symbol) { return !_poolReferenceData.knows(symbol); }),
+                  symbols.end());
+    return symbols;
+}
 
 std::vector<std::string> DataManager::getPoolTradeMarkets() {
     std::vector<std::string> markets;

@@ -62,7 +62,7 @@ void DataProxy::prepareHistoryDailyFieldData(int32_t tradeDate) {
         KLOG_ERROR("prepareHistoryDailyFieldData:" << tradeDate << " has cached!");
         return;
     }
-    const std::vector<std::string> symbols = _owner.getHistoryAllSymbolPool();
+    const std::vector<std::string> symbols = _owner.getPreparationSymbols();
     std::set<std::string> fields = _requireDailyFields;
     fields.insert(_requireDailyTableFields.begin(), _requireDailyTableFields.end());
     KLOG_INFO("prepareHistoryDailyFieldData:" << tradeDate << ",_lastPrepareFieldDate= " << _lastPrepareFieldDate.load()

@@ -20,10 +20,10 @@ public:
     // The engine, or an empty pointer when it is gone or was never registered.
     virtual std::shared_ptr<StrategyEngineLink> getStrategyProxy() const = 0;
 
-    // Every symbol of the strategies' pools with every code that ever belonged to their symbol
-    // sets, ascending, without duplicates: the preparation stores what a back-test over any dates
-    // may read, members that have since left a set included.
-    virtual std::vector<std::string> getHistoryAllSymbolPool() = 0;
+    // The symbols whose fields the preparation stores, ascending, without duplicates: every
+    // symbol of the strategies' pools with the members of their symbol sets (in a back-test every
+    // code that ever belonged to them), each known to the reference data.
+    virtual std::vector<std::string> getPreparationSymbols() = 0;
     // The trade markets of every configured strategy's symbol pool.
     virtual std::vector<std::string> getPoolTradeMarkets() = 0;
     // The largest number of trading days that a required bar series reaches back.

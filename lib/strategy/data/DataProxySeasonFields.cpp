@@ -259,28 +259,28 @@ int forEachField(const std::set<std::string>& fields, const std::vector<std::str
 }  // namespace
 
 int DataProxy::rebuildSeasonFields() {
-    return forEachField(_requireSeasonFields, _owner.getHistoryAllSymbolPool(), "rebuildSeasonField faile!ret=",
+    return forEachField(_requireSeasonFields, _owner.getPreparationSymbols(), "rebuildSeasonField faile!ret=",
                         "|seasonField=", [this](const std::string& field, const std::vector<std::string>& symbols) {
                             return rebuildSeasonField(field, symbols);
                         });
 }
 
 int DataProxy::rebuildSeasonTableFields() {
-    return forEachField(_requireSeasonTableFields, _owner.getHistoryAllSymbolPool(), "rebuildTableFields faile!ret=",
+    return forEachField(_requireSeasonTableFields, _owner.getPreparationSymbols(), "rebuildTableFields faile!ret=",
                         "|tableField=", [this](const std::string& field, const std::vector<std::string>& symbols) {
                             return rebuildSeasonTableField(field, symbols);
                         });
 }
 
 int DataProxy::updateSeasonFields() {
-    return forEachField(_requireSeasonFields, _owner.getHistoryAllSymbolPool(), "rebuildSeasonField faile!ret=",
+    return forEachField(_requireSeasonFields, _owner.getPreparationSymbols(), "rebuildSeasonField faile!ret=",
                         "|seasonField=", [this](const std::string& field, const std::vector<std::string>& symbols) {
                             return updateSeasonField(field, symbols);
                         });
 }
 
 int DataProxy::updateSeasonTableFields() {
-    return forEachField(_requireSeasonTableFields, _owner.getHistoryAllSymbolPool(),
+    return forEachField(_requireSeasonTableFields, _owner.getPreparationSymbols(),
                         "updateSeasonTableField faile!ret=", "|seasonField=",
                         [this](const std::string& field, const std::vector<std::string>& symbols) {
                             return updateSeasonTableField(field, symbols);

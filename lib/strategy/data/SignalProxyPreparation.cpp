@@ -135,7 +135,7 @@ bool SignalProxy::preparePass(int32_t tradeDate, const algo::BarInterval& interv
     const int64_t startMs = sdkzif::TC_TimeUtil::nowMs();
     const int32_t count = firstPass ? interval.prepareTradeDate : 1;
     const std::set<int32_t> days = preparationDays(tradeDate, count);
-    const std::vector<std::string> symbols = _owner.getHistoryAllSymbolPool();
+    const std::vector<std::string> symbols = _owner.getPreparationSymbols();
     std::string firstSymbols;
     for (std::size_t index = 0; index < symbols.size() && index < 100; ++index) {
         firstSymbols += (index == 0 ? "" : "|") + symbols[index];

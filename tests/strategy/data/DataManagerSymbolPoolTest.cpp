@@ -287,7 +287,7 @@ TEST_F(DataManagerSymbolPoolTest, SymbolSetsExpandToTheirMembers) {
     const std::vector<std::string> history = manager->getHistoryAllSymbolPool();
     EXPECT_EQ(history, (std::vector<std::string>{"000001.CS", "600000.CS", "600087.CS", "600519.CS", "CUZ0.CF",
                                                  "IFM1.CF", "IFZ0.CF", "RBZ0.CF", "RBZ1.CF", "rb1901.CF"}));
-    // The preparation's pool holds the sets' members as they stand now: 600087.CS has left.
+    // Today's pool holds the sets' members as they stand now: 600087.CS has left.
     EXPECT_EQ(manager->getAllPoolSymbols(), (std::vector<std::string>{"000001.CS", "600000.CS", "600519.CS", "CUZ0.CF",
                                                                       "IFM1.CF", "IFZ0.CF", "RBZ0.CF", "RBZ1.CF",
                                                                       "rb1901.CF"}));
