@@ -7,7 +7,7 @@
 //   kolvex3_peers --scenario backtest|live --days N --symbols M --port-file F [--strategy-id ID]
 //                 [--groups G] [--quote-span S] [--refuse-start CODE] [--positions reported]
 //                 [--record FILE] [--commands stdin] [--analyzer-json JSON] [--bar-fault FAULT]
-//                 [--replay-after heartbeat]
+//                 [--replay-after heartbeat] [--without-refdata SYMBOL]
 //
 // --groups: quote groups per day (4); --quote-span: the quotes' timeSpan in seconds (back-test 60,
 // a bar carried in each quote; 0 sends ticks); --refuse-start: the back-test start reply carries
@@ -18,7 +18,9 @@
 // --bar-fault: how the bar host answers every bar-set request: "held" (never), "not-ready" (code
 // 8), "close" (it closes the connection), "out-of-order" or "not-decoding" (the group of the
 // first scenario symbol spoiled that way); --replay-after heartbeat: the back-test replay starts
-// only once the strategy's first heartbeat has come as well as its ready event.
+// only once the strategy's first heartbeat has come as well as its ready event;
+// --without-refdata: the data host's base data leaves out the symbol's reference data (a code
+// that a set once held and that the reference data no longer knows).
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -60,6 +62,7 @@ struct Options {
     std::string analyzerJson;  // empty: the scenario's own
     std::string barFault;  // empty: sound replies
     bool replayAfterHeartbeat = false;
+    std::string withoutRefData;  // empty: every symbol's reference data is sent
 };
 
 // Whether the text names a fault of --bar-fault.
@@ -82,7 +85,7 @@ int usage(const std::string& problem) {
               << " [--strategy-id ID] [--groups G] [--quote-span S] [--refuse-start CODE] [--positions reported]"
               << " [--record FILE] [--analyzer-json JSON]"
               << " [--commands stdin] [--bar-fault held|not-ready|close|out-of-order|not-decoding]"
-              << " [--replay-after heartbeat]" << std::endl;
+              << " [--replay-after heartbeat] [--without-refdata SYMBOL]" << std::endl;
     return 2;
 }
 
@@ -132,6 +135,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& problem)
             options.barFault = value;
         } else if (name == "--replay-after" && value == "heartbeat") {
             options.replayAfterHeartbeat = true;
+        } else if (name == "--without-refdata" && !value.empty()) {
+            options.withoutRefData = value;
         } else {
             problem = "bad option " + name + " " + value;
             return false;
@@ -223,7 +228,7 @@ int main(int argc, char** argv) {
     if (options.startRefusalCode != 0) {
         strategyServer.setResultCode(BACK_TEST_START_REPLY_ID, static_cast<int32_t>(options.startRefusalCode));
     }
-    kolvex3test::DataHostPeer dataHost(fixture);
+    kolvex3test::DataHostPeer dataHost(fixture.withoutRefData(options.withoutRefData));
     kolvex3test::BarHostPeer barHost;
     applyBarFault(options.barFault, scenario.symbols.front(), barHost);
     kolvex3test::LoginPeer login;

@@ -9,7 +9,8 @@ the process twice), "twice CONFIG2" (a second run in the same process after clea
 the peers of the second configuration), "after-end" (once the run has ended: a position target
 from another thread, and a start of the same strategy object and of a new one, each printing
 the error it met, then after cleanState a start of the same strategy object), "pool=SYMBOL,..."
-(the analyzer's symbol pool instead of the usual one; empty: none), "no-pre-market" (no
+(the analyzer's symbol pool instead of the usual one; empty: none), "sets=CODE,..." (the
+analyzer's symbol sets; by default none), "no-pre-market" (no
 pre-market time is set), "failed-starts-first" (before its start, the strategy object is started
 with an empty configuration and with a missing configuration file, printing what each gave),
 "half-applied-first" (before its start, the strategy object is started with its configuration
@@ -152,11 +153,12 @@ def say_day_bars(trade_date, symbols, span):
     say("EXIT BARS", *[f"{symbol}={len(bars.get(symbol, []))}" for symbol in symbols])
 
 
-def symbol_pool(behaviours):
+def listed_behaviour(behaviours, name, default):
+    """The codes of the behaviour "name=CODE,...", or the default when it is not given."""
     for behaviour in behaviours:
-        if behaviour.startswith("pool="):
-            return [symbol for symbol in behaviour[len("pool="):].split(",") if symbol]
-    return SYMBOLS
+        if behaviour.startswith(name + "="):
+            return [code for code in behaviour[len(name) + 1:].split(",") if code]
+    return default
 
 
 def start(strategy, config_path):
@@ -164,7 +166,10 @@ def start(strategy, config_path):
 
 
 def run_once(config_path, behaviours):
-    kolvex3.init_param.setSymbols("main", symbol_pool(behaviours))
+    kolvex3.init_param.setSymbols("main", listed_behaviour(behaviours, "pool", SYMBOLS))
+    symbol_sets = listed_behaviour(behaviours, "sets", [])
+    if symbol_sets:
+        kolvex3.init_param.setSymbolSets("main", symbol_sets)
     strategy = RecordingStrategy(behaviours)
     if "failed-starts-first" in behaviours:
         start_with_failing_configurations(strategy, config_path)
