@@ -304,8 +304,10 @@ int KBarSqliteProxy::listSoundSymbols(sqlite3* connection, int32_t date, int64_t
     // the transaction.
     if (rc != SQLITE_DONE) return rc;
     // Marked, the span is not checked again over the file's life. A file that cannot be written
-    // (or a writer holding its lock) leaves it unmarked: the next listing checks it again.
+    // (or another connection holding it) leaves it unmarked: the next listing checks it again.
+    // The mark only saves later checks, so it waits for no other connection's lock.
     if (allSound && !stored.empty()) {
+        sqlite3_busy_timeout(connection, 0);
         if (KBarCheckedSpans::mark(connection, span) == SQLITE_OK &&
             sqlite3_exec(connection, "commit;", nullptr, nullptr, nullptr) == SQLITE_OK) {
             return rc;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <set>
 #include <string>
 #include <thread>
@@ -447,6 +449,50 @@ TEST_F(KBarReads, AnOlderFileIsCheckedUntilAListingFindsAllItsGroupsSound) {
     storeRow("D.CS", 300, "not an lz4 block");
     EXPECT_TRUE(older.rows(marks).empty());
     EXPECT_EQ(std::set<std::string>{"C.CS"}, listing(5));
+}
+
+// The mark of a listing only saves later checks: it waits for no other connection. A reader
+// holding the file when the listing would mark it leaves the span unmarked, even when it lets go
+// at once (here: as soon as the listing's write waits for it); the next listing marks it.
+TEST_F(KBarReads, AListingDoesNotWaitToMarkItsSpan) {
+    RawDatabase older(store.getDatabasePath(20190103));
+    ASSERT_EQ(SQLITE_OK,
+              older.exec("CREATE TABLE BAR (symbol TEXT, type INTEGER, data BLOB, PRIMARY KEY (symbol,type));"));
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(older.handle(), "INSERT INTO BAR VALUES('A.CS',60,?)", -1, &statement,
+                                            nullptr));
+    const std::string sound = blob("a");
+    sqlite3_bind_blob(statement, 1, sound.data(), static_cast<int>(sound.size()), SQLITE_TRANSIENT);
+    ASSERT_EQ(SQLITE_DONE, sqlite3_step(statement));
+    sqlite3_finalize(statement);
+    const std::string markTable = "SELECT name FROM sqlite_master WHERE name='CHECKED_SPAN'";
+
+    // The reader holds its read lock until the transaction ends; the probe (no busy wait) cannot
+    // begin a read while a writer waits for the file.
+    ASSERT_EQ(SQLITE_OK, older.exec("BEGIN; SELECT count(*) FROM BAR;"));
+    RawDatabase probe(store.getDatabasePath(20190103));
+    KBarSqliteProxy lister;
+    lister.init(scratch.path(), true);
+    std::set<std::string> symbols;
+    auto listing = std::async(std::launch::async, [&] { return lister.getSymbols(20190103, 2, 1, symbols); });
+    bool held = true;
+    while (listing.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+        if (held && probe.exec("SELECT count(*) FROM BAR;") == SQLITE_BUSY) {
+            ASSERT_EQ(SQLITE_OK, older.exec("ROLLBACK;"));
+            held = false;
+        }
+    }
+    if (held) {
+        ASSERT_EQ(SQLITE_OK, older.exec("ROLLBACK;"));
+    }
+    EXPECT_EQ(ryn::ENO_SUCC, listing.get());
+    EXPECT_EQ(std::set<std::string>{"A.CS"}, symbols);
+    EXPECT_TRUE(older.rows(markTable).empty());
+
+    KBarSqliteProxy next;
+    next.init(scratch.path(), true);
+    ASSERT_EQ(ryn::ENO_SUCC, next.getSymbols(20190103, 2, 1, symbols));
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"60"}}), older.rows("SELECT type FROM CHECKED_SPAN"));
 }
 
 TEST_F(KBarReads, UnknownMarketGivesNothing) {
