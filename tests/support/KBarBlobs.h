@@ -100,4 +100,27 @@ private:
     sqlite3* db_ = nullptr;
 };
 
+// Replaces the data of a stored row as a fault outside SQLite would (a disk fault, a copy cut
+// short): the triggers that drop its span's mark on a change have no say, so the file keeps the
+// marks it had.
+inline void spoilOutsideSqlite(const std::string& path, const std::string& symbol, int64_t type,
+                               const std::string& data) {
+    RawDatabase db(path);
+    if (db.exec("BEGIN; CREATE TEMP TABLE kept_marks AS SELECT type FROM CHECKED_SPAN;") != SQLITE_OK) {
+        throw std::runtime_error(std::string("keep marks: ") + sqlite3_errmsg(db.handle()));
+    }
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db.handle(), "UPDATE BAR SET data=?1 WHERE symbol=?2 AND type=?3", -1, &statement, nullptr);
+    sqlite3_bind_blob(statement, 1, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(statement, 2, symbol.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(statement, 3, type);
+    const int rc = sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE || sqlite3_changes(db.handle()) != 1) throw std::runtime_error("no such row: " + symbol);
+    if (db.exec("INSERT OR REPLACE INTO CHECKED_SPAN SELECT type FROM kept_marks; DROP TABLE kept_marks; COMMIT;") !=
+        SQLITE_OK) {
+        throw std::runtime_error(std::string("restore marks: ") + sqlite3_errmsg(db.handle()));
+    }
+}
+
 }  // namespace kbar_blobs

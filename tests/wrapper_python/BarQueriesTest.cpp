@@ -7,6 +7,7 @@
 
 #include "common/StrategyException.h"
 #include "support/BarQueryFixture.h"
+#include "support/KBarBlobs.h"
 #include "wrapper_python/BarQueries.h"
 
 namespace kolvex3test {
@@ -82,6 +83,43 @@ assert len(result) == 10 and len(result[0]) == 24 and result[0]["symbol"] == "60
     } catch (const ryn::StrategyException& error) {
         EXPECT_STREQ(error.what(), "Pulling data failed: 11");
     }
+}
+
+// A stored group changed outside SQLite in a span its file marks as checked: in a later session,
+// whose listing trusts the mark, the dict forms fetch the symbol's day again and keep the symbol,
+// as the list forms answer in full.
+TEST_F(BarQueriesTest, TheDictFormsKeepASymbolWhoseStoredGroupDoesNotRead) {
+    ASSERT_EQ(bp::len(API2Py::getRangeDaysBarsDF(kDay, 20190104, symbolList({kStock}), 0, 60, true)), 720);
+    kbar_blobs::spoilOutsideSqlite(_cache.path() + "/2019/20190103", kStock, 60, "not an lz4 block");
+    _manager->getSignalProxy().stop();
+    ryn::DataManager::resetInstance();
+    _manager = ryn::DataManager::getInstance();
+    _manager->getSignalProxy().initSignalProxy("user1", "127.0.0.1", _peer.port(), _cache.path());
+    ASSERT_TRUE(waitUntil([&] { return _manager->getSignalProxy().getClient()->isConnected(); }));
+    const int32_t before = _peer.barSetRequestCount();
+
+    testing::internal::CaptureStdout();
+    const bp::list range = API2Py::getRangeDaysBarsDF(kDay, 20190104, symbolList({kStock}), 0, 60, true);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(bp::len(range), 720);
+    EXPECT_EQ(_peer.barSetRequestCount(), before + 1);
+    EXPECT_EQ(_peer.barSetRequests().back().tradeDate, 20190103);
+    EXPECT_EQ(bp::len(API2Py::getCountDaysBarsDF(20190104, 720, symbolList({kStock}), 0, 60, true)), 720);
+
+    // Spoiled again, and the fetch fails: the dict forms leave the symbol out, the list form raises.
+    kbar_blobs::spoilOutsideSqlite(_cache.path() + "/2019/20190103", kStock, 60, "not an lz4 block");
+    _peer.setResultCode(5);
+    testing::internal::CaptureStdout();
+    const bp::list counted = API2Py::getCountDaysBarsDF(20190104, 720, symbolList({kStock}), 0, 60, true);
+    std::string raised;
+    try {
+        API2Py::getRangeDaysBars(kDay, 20190104, kStock, 0, 60, true);
+    } catch (const ryn::StrategyException& error) {
+        raised = error.what();
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(bp::len(counted), 0);
+    EXPECT_EQ(raised, "Pulling data failed: 5");
 }
 
 }  // namespace

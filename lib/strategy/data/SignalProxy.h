@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -123,7 +124,8 @@ public:
     int getTradeDayBars(const std::vector<std::string>& symbols, int32_t tradeDate, int32_t barType,
                         int32_t interval, algo::KBarList& out);
     // The same, each symbol's decoded bars handed to the callback (one call per blob, oldest bar
-    // first); 11 when blobs and keys differ in number or a blob does not decode.
+    // first) once every blob has read; 11 when blobs and keys differ in number. A stored group
+    // that does not read is never served: it is fetched again (readFetchingUnreadable).
     int getTradeDayBars(int32_t tradeDate, const std::vector<std::string>& symbols, int32_t timeSpan,
                         const BarsCallback& callback);
     // The bars of one symbol over the trading days from begin to end, price-adjusted by the mode
@@ -133,10 +135,12 @@ public:
                          int32_t priceMode, const BarsCallback& callback, bool skipSuspended);
     // The symbol's tick blob of the trade date: 0 with exactly one blob in out, else 11.
     int getTradeDayQuotes(int32_t tradeDate, const std::string& symbol, algo::KBarList& out);
-    // The same, each stored quote handed to the callback in order.
+    // The same, each stored quote handed to the callback in order; a stored tick blob that does
+    // not read is fetched again (readFetchingUnreadable).
     int getTradeDayQuotes(int32_t tradeDate, const std::string& symbol, const QuoteCallback& callback);
-    // The request's bars from the store only (oldest first) into `bars`: 0 (no bars for an
-    // unknown symbol), or the code of a day that could not be read (`bars` then empty).
+    // The request's bars from the store (oldest first) into `bars`: 0 (no bars for an unknown
+    // symbol), or the code of a day that could not be read (`bars` then empty). A stored group
+    // that does not read is fetched again (readFetchingUnreadable), and only then the read fails.
     int getBars(const algo::KBarReq& request, std::vector<algo::KBar>& bars);
     // The `count` latest bar slots of the symbol's market at or before the end time, newest
     // first; a count below 1 throws "Invalid count: '<count>' <= 0".
@@ -258,9 +262,26 @@ private:
     void reportRefusedDay(const std::string& day, int result);
     // The warnings after the n-th time-out; false when the engine is gone.
     bool warnAfterTimeout(const std::string& message, int32_t timeouts);
-    // Appends the decoded bars of every blob of the list; 11 (with its ERROR line) on a failure.
-    static int appendListBars(const algo::KBarList& list, int32_t tradeDate, int32_t barType, int32_t interval,
-                              std::vector<algo::KBar>& bars);
+    // The one way the reads of stored groups (history, day and range bars, ticks) meet a stored
+    // group that does not read. `read` reports 11 for it after the store dropped it
+    // (KBarProxy::dropUnreadable), so that it counts as missing; the days the store noted for the
+    // symbols are then fetched once from the bar host, as missing days are (fetchMissing), and
+    // `read` runs again. The read's result, or the code of the fetch that failed.
+    int readFetchingUnreadable(const std::vector<std::string>& symbols, int32_t barType, int32_t interval,
+                               const std::function<int()>& read);
+    // The store's dropUnreadable and takeUnreadable under the store mutex.
+    void dropUnreadable(int32_t tradeDate, int32_t barType, int32_t interval, const std::string& symbol);
+    std::map<int32_t, std::vector<std::string>> takeUnreadable(const std::vector<std::string>& symbols,
+                                                               int32_t barType, int32_t interval);
+    // The decoded bars of the symbols' stored groups of the trade date (fetched first when
+    // missing), one vector per group, through readFetchingUnreadable; 11 when blobs and keys
+    // differ in number.
+    int readTradeDayGroups(const std::vector<std::string>& symbols, int32_t tradeDate, int32_t barType,
+                           int32_t interval, std::vector<std::vector<algo::KBar>>& groups);
+    // The bars of one stored group blob, oldest first; false with one ERROR line when it does not
+    // read (does not uncompress or decode, or its bars do not come in increasing timeStop).
+    static bool decodeStoredBars(const std::string& symbol, const std::string& blob, int32_t tradeDate,
+                                 int32_t barType, int32_t interval, std::vector<algo::KBar>& bars);
     // A range suspended to its end date: the bars of the last day traded on or before the end
     // date, moved to the range's last trading day.
     int fillSuspendedRange(int32_t endDate, int32_t lastDay, const algo::RefData& refData, int32_t timeSpan,

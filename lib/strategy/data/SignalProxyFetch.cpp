@@ -45,8 +45,8 @@ void barTypeOfSpan(int32_t timeSpan, int32_t& barType, int32_t& interval) {
 }
 
 // The quotes of a stored tick blob: a list of quotes at tag 0.
-bool forEachStoredQuote(const std::string& blob, const SignalProxy::QuoteCallback& callback) {
-    std::vector<algo::Quote> quotes;
+bool readStoredQuotes(const std::string& blob, std::vector<algo::Quote>& quotes) {
+    quotes.clear();
     try {
         sdkzif::TteReader reader(blob.data(), blob.size());
         reader.read(quotes, 0, false);
@@ -54,7 +54,6 @@ bool forEachStoredQuote(const std::string& blob, const SignalProxy::QuoteCallbac
         KLOG_ERROR("unpack quote blob failed!error=" << error.what() << "|size=" << blob.size());
         return false;
     }
-    for (const algo::Quote& quote : quotes) callback(quote);
     return true;
 }
 
@@ -207,55 +206,15 @@ int SignalProxy::getTradeDayBars(const std::vector<std::string>& symbols, int32_
     return result;
 }
 
-int SignalProxy::appendListBars(const algo::KBarList& list, int32_t tradeDate, int32_t barType, int32_t interval,
-                                std::vector<algo::KBar>& bars) {
-    if (list.binBufKey.size() != list.binBuf.size()) {
-        KLOG_ERROR("save bargroup binBuf not match!binBuf size=" << list.binBuf.size()
-                                                                << "|binBufKey size=" << list.binBufKey.size());
-        return ENO_DATA_UNCOMPRESS_FAIL;
-    }
-    for (std::size_t index = 0; index < list.binBuf.size(); ++index) {
-        algo::KBarGroup group;
-        try {
-            if (!KBarProxy::binToBarGroup(list.binBuf[index], group)) {
-                KLOG_ERROR("kbar proxy uncompree failed!symbol=" << list.binBufKey[index] << "|currentTradeDate="
-                                                                 << tradeDate << "|barType=" << barType
-                                                                 << "|interval=" << interval);
-                return ENO_DATA_UNCOMPRESS_FAIL;
-            }
-        } catch (const std::exception& error) {
-            KLOG_ERROR("kbar group does not decode!symbol=" << list.binBufKey[index] << "|currentTradeDate="
-                                                            << tradeDate << "|barType=" << barType
-                                                            << "|interval=" << interval << "|error=" << error.what());
-            return ENO_DATA_UNCOMPRESS_FAIL;
-        }
-        bars.insert(bars.end(), group.bars.begin(), group.bars.end());
-    }
-    return 0;
-}
-
 int SignalProxy::getTradeDayBars(int32_t tradeDate, const std::vector<std::string>& symbols, int32_t timeSpan,
                                  const BarsCallback& callback) {
     int32_t barType = 0;
     int32_t interval = 0;
     barTypeOfSpan(timeSpan, barType, interval);
-    algo::KBarList list;
-    const int result = getTradeDayBars(symbols, tradeDate, barType, interval, list);
+    std::vector<std::vector<algo::KBar>> groups;
+    const int result = readTradeDayGroups(symbols, tradeDate, barType, interval, groups);
     if (result != 0) return result;
-    if (list.binBufKey.size() != list.binBuf.size()) {
-        std::vector<algo::KBar> unused;
-        return appendListBars(list, tradeDate, barType, interval, unused);  // the mismatch line and 11
-    }
-    // One call per symbol: each blob decoded on its own.
-    for (std::size_t index = 0; index < list.binBuf.size(); ++index) {
-        algo::KBarList single;
-        single.binBuf.push_back(list.binBuf[index]);
-        single.binBufKey.push_back(list.binBufKey[index]);
-        std::vector<algo::KBar> bars;
-        const int decoded = appendListBars(single, tradeDate, barType, interval, bars);
-        if (decoded != 0) return decoded;
-        callback(bars);
-    }
+    for (const std::vector<algo::KBar>& bars : groups) callback(bars);  // one call per symbol
     return 0;
 }
 
@@ -274,10 +233,10 @@ int SignalProxy::getRangeDaysBars(int32_t beginDate, int32_t endDate, const std:
 
     std::vector<algo::KBar> bars;
     for (const int32_t day : days) {
-        algo::KBarList list;
-        int result = getTradeDayBars({symbol}, day, barType, interval, list);
-        if (result == 0) result = appendListBars(list, day, barType, interval, bars);
+        std::vector<std::vector<algo::KBar>> groups;
+        const int result = readTradeDayGroups({symbol}, day, barType, interval, groups);
         if (result != 0) return result;
+        for (const std::vector<algo::KBar>& group : groups) bars.insert(bars.end(), group.begin(), group.end());
     }
     if (priceMode != 0) {
         std::vector<algo::KBar> adjusted;
@@ -366,10 +325,18 @@ int SignalProxy::getTradeDayQuotes(int32_t tradeDate, const std::string& symbol,
 }
 
 int SignalProxy::getTradeDayQuotes(int32_t tradeDate, const std::string& symbol, const QuoteCallback& callback) {
-    algo::KBarList list;
-    const int result = getTradeDayQuotes(tradeDate, symbol, list);
+    std::vector<algo::Quote> quotes;
+    const int result = readFetchingUnreadable({symbol}, KBarSpan::kTickBarType, 0, [&] {
+        algo::KBarList list;
+        const int loaded = getTradeDayQuotes(tradeDate, symbol, list);
+        if (loaded != 0) return loaded;
+        if (readStoredQuotes(list.binBuf.front(), quotes)) return 0;
+        dropUnreadable(tradeDate, KBarSpan::kTickBarType, 0, symbol);
+        return static_cast<int>(ENO_DATA_UNCOMPRESS_FAIL);
+    });
     if (result != 0) return result;
-    return forEachStoredQuote(list.binBuf.front(), callback) ? 0 : ENO_DATA_UNCOMPRESS_FAIL;
+    for (const algo::Quote& quote : quotes) callback(quote);
+    return 0;
 }
 
 int SignalProxy::getBars(const algo::KBarReq& request, std::vector<algo::KBar>& bars) {
@@ -377,8 +344,11 @@ int SignalProxy::getBars(const algo::KBarReq& request, std::vector<algo::KBar>& 
     algo::RefData refData;
     if (RefDataManager::getInstance()->getRefData(request.symbol, refData) != 0) return 0;
     algo::KBarList list;
-    const int result = withStore([&](KBarProxy& store) {
-        return store.loadReverse(refData, request.barType, request.interval, request.endTime, request.count, list);
+    const int result = readFetchingUnreadable({request.symbol}, request.barType, request.interval, [&] {
+        list.data.clear();
+        return withStore([&](KBarProxy& store) {
+            return store.loadReverse(refData, request.barType, request.interval, request.endTime, request.count, list);
+        });
     });
     // A day that does not read is reported: the bars before it alone would be a wrong history.
     if (result == 0) bars.swap(list.data);

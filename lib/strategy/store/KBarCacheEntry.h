@@ -14,9 +14,10 @@ struct KBarCacheEntry {
     std::map<int32_t, int32_t> status;
     // The loaded groups (dates of status 0).
     std::map<int32_t, algo::KBarGroup> groups;
-    // Oldest trade date whose group was loaded; 0 while none.
+    // Oldest trade date whose group a read that ran to its end loaded; 0 while none. A read that
+    // failed on an older date draws no conclusion from the later dates it loaded.
     int32_t minDate = 0;
-    // Largest count of a read that loaded a group for the key; 0 while none.
+    // Largest count of such a read; 0 while none.
     uint32_t maxCount = 0;
 };
 

@@ -41,6 +41,14 @@ void KBarProxy::noteUnfetched(int32_t /*tradeDate*/, int32_t /*barType*/, int32_
 void KBarProxy::noteFetched(int32_t /*tradeDate*/, int32_t /*barType*/, int32_t /*interval*/,
                             const std::vector<std::string>& /*symbols*/) {}
 
+void KBarProxy::dropUnreadable(int32_t /*tradeDate*/, int32_t /*barType*/, int32_t /*interval*/,
+                               const std::string& /*symbol*/) {}
+
+std::map<int32_t, std::vector<std::string>> KBarProxy::takeUnreadable(int32_t /*barType*/, int32_t /*interval*/,
+                                                                      const std::vector<std::string>& /*symbols*/) {
+    return {};
+}
+
 int KBarProxy::getCacheDays(int32_t barType, int32_t interval) const {
     const auto found = cacheDays.find(KBarSpan::seconds(barType, interval));
     if (found != cacheDays.end()) return found->second;

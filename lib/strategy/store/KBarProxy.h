@@ -64,6 +64,15 @@ public:
     // unfetched.
     virtual void noteFetched(int32_t tradeDate, int32_t barType, int32_t interval,
                              const std::vector<std::string>& symbols);
+    // The symbol's stored group of that trade date and span does not read (it was changed behind
+    // the store's back: a disk fault, a copy cut short). It is never served: it counts as missing
+    // from now on, here and, its span's mark gone, in the next listing of the file in any
+    // process, and is noted for takeUnreadable until a save stores the day again.
+    virtual void dropUnreadable(int32_t tradeDate, int32_t barType, int32_t interval, const std::string& symbol);
+    // The noted days of the symbols' groups of the span that did not read, each with its symbols;
+    // they are no longer noted.
+    virtual std::map<int32_t, std::vector<std::string>> takeUnreadable(int32_t barType, int32_t interval,
+                                                                       const std::vector<std::string>& symbols);
 
     // The read cache's retention for the span: its cacheDays entry, else 16 trade days for daily
     // bars and 2 for every other bar type.

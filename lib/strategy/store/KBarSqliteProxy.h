@@ -92,6 +92,9 @@ public:
                        int code) override;
     void noteFetched(int32_t tradeDate, int32_t barType, int32_t interval,
                      const std::vector<std::string>& symbols) override;
+    void dropUnreadable(int32_t tradeDate, int32_t barType, int32_t interval, const std::string& symbol) override;
+    std::map<int32_t, std::vector<std::string>> takeUnreadable(int32_t barType, int32_t interval,
+                                                               const std::vector<std::string>& symbols) override;
 
     // ---- the current day's bars ----
 
@@ -142,9 +145,13 @@ private:
     static void takeBars(const algo::KBarGroup& group, int64_t endTime, uint32_t count,
                          std::vector<algo::KBar>& collected);
     // Reads one date of one key from its file into the read cache (a status, and a group when
-    // one was stored); 0 or the error that ends the history read.
+    // one was stored); 0 or the error that ends the history read. A stored group that does not
+    // read is dropped (dropUnreadable) and ends the read with 11.
     int loadDateIntoCache(const algo::RefData& refData, const std::string& key, int32_t date, int32_t barType,
-                          int32_t interval, int64_t endTime, uint32_t count, KBarCacheEntry*& entry);
+                          int32_t interval, int64_t endTime, KBarCacheEntry*& entry);
+    // What a history read of `count` bars that ran to its end and loaded groups down to `oldest`
+    // concludes about the key's older dates (see KBarCacheEntry); a read that fails concludes nothing.
+    void noteWalkEnd(const std::string& key, int32_t oldest, uint32_t count);
     // The span's stored symbols (its rows trusted); SQLITE_DONE or the result that cut it short.
     static int listStoredSymbols(sqlite3* connection, int64_t span, std::set<std::string>& stored);
     // The span's symbols whose groups read, each group checked; the span is marked when all are
@@ -164,6 +171,8 @@ private:
     // Per bar key, the days whose fetch failed, with the fetch's code; a save of the day, or a
     // sound reply that was asked for the key's symbol, drops it.
     std::unordered_map<std::string, std::map<int32_t, int32_t>> unfetchedDays_;
+    // Per bar key, the days whose stored group did not read (dropUnreadable), until taken or saved.
+    std::unordered_map<std::string, std::set<int32_t>> unreadableDays_;
 };
 
 }  // namespace ryn

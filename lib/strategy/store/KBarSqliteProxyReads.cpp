@@ -36,6 +36,7 @@ int KBarSqliteProxy::loadReverse(const algo::RefData& refData, int32_t barType, 
     collected.reserve(std::min<uint32_t>(count, 100000));
 
     int32_t current = first;
+    int32_t oldestLoaded = 0;  // the oldest date this walk loaded a group of
     while (true) {
         bool cacheAnswersOlderDates = false;
         const bool currentDayOnly =
@@ -55,10 +56,13 @@ int KBarSqliteProxy::loadReverse(const algo::RefData& refData, int32_t barType, 
                 cacheAnswersOlderDates = count <= maxCount && (minDate == 0 || current <= minDate);
             } else {
                 KBarCacheEntry* entry = nullptr;
-                const int ret = loadDateIntoCache(refData, key, current, barType, interval, endTime, count, entry);
+                const int ret = loadDateIntoCache(refData, key, current, barType, interval, endTime, entry);
                 if (ret != ENO_SUCC) return ret;
                 const auto group = entry->groups.find(current);
-                if (group != entry->groups.end()) takeBars(group->second, endTime, count, collected);
+                if (group != entry->groups.end()) {
+                    takeBars(group->second, endTime, count, collected);
+                    oldestLoaded = current;
+                }
             }
         }
         if (cacheAnswersOlderDates || collected.size() >= count) break;
@@ -77,13 +81,20 @@ int KBarSqliteProxy::loadReverse(const algo::RefData& refData, int32_t barType, 
         out.data.insert(out.data.end(), std::make_move_iterator(collected.begin()),
                         std::make_move_iterator(collected.end()));
     }
+    noteWalkEnd(key, oldestLoaded, count);
     trimCache(key, barType, interval);
     return ENO_SUCC;
 }
 
+void KBarSqliteProxy::noteWalkEnd(const std::string& key, int32_t oldest, uint32_t count) {
+    if (oldest == 0) return;
+    KBarCacheEntry& entry = readCache_[key];
+    if (entry.minDate == 0 || oldest < entry.minDate) entry.minDate = oldest;
+    if (count >= entry.maxCount) entry.maxCount = count;
+}
+
 int KBarSqliteProxy::loadDateIntoCache(const algo::RefData& refData, const std::string& key, int32_t date,
-                                       int32_t barType, int32_t interval, int64_t endTime, uint32_t count,
-                                       KBarCacheEntry*& entry) {
+                                       int32_t barType, int32_t interval, int64_t endTime, KBarCacheEntry*& entry) {
     const std::string& symbol = refData.symbol;
     const int64_t span = KBarSpan::seconds(barType, interval);
     algo::KBarList day;
@@ -106,22 +117,41 @@ int KBarSqliteProxy::loadDateIntoCache(const algo::RefData& refData, const std::
     }
     algo::KBarGroup group;
     if (!readStoredGroup(key, date, barType, interval, day.binBuf[0], group)) {
-        // The group counts as missing from now on, so that a preparation fetches it again. A mark
-        // of its span (the group spoiled behind the triggers' back) goes, so that the next listing
-        // of the file, in any process, checks the span's groups again.
-        const auto stored = savedSymbols_.find(savedSymbolsKey(date, span));
-        if (stored != savedSymbols_.end()) stored->second.erase(symbol);
-        int err = ENO_FAIL;
-        const SqliteConnection connection = getReadDatabase(date, err);
-        if (connection) KBarCheckedSpans::unmark(connection.get(), span);
+        dropUnreadable(date, barType, interval, symbol);
         return ENO_DATA_UNCOMPRESS_FAIL;
     }
     entry = &readCache_[key];
     entry->status[date] = ENO_SUCC;
     entry->groups[date] = std::move(group);
-    if (entry->minDate == 0 || date < entry->minDate) entry->minDate = date;
-    if (count >= entry->maxCount) entry->maxCount = count;
     return ENO_SUCC;
+}
+
+void KBarSqliteProxy::dropUnreadable(int32_t tradeDate, int32_t barType, int32_t interval,
+                                     const std::string& symbol) {
+    const int64_t span = KBarSpan::seconds(barType, interval);
+    const auto stored = savedSymbols_.find(savedSymbolsKey(tradeDate, span));
+    if (stored != savedSymbols_.end()) stored->second.erase(symbol);
+    const std::string key = getKBarKey(symbol, span);
+    forgetDate(key, tradeDate);
+    unreadableDays_[key].insert(tradeDate);
+    // The span's mark (the group spoiled behind the triggers' back) goes, so that the next
+    // listing of the file, in any process, checks the span's groups again.
+    int err = ENO_FAIL;
+    const SqliteConnection connection = getReadDatabase(tradeDate, err);
+    if (connection) KBarCheckedSpans::unmark(connection.get(), span);
+}
+
+std::map<int32_t, std::vector<std::string>> KBarSqliteProxy::takeUnreadable(int32_t barType, int32_t interval,
+                                                                            const std::vector<std::string>& symbols) {
+    const int64_t span = KBarSpan::seconds(barType, interval);
+    std::map<int32_t, std::vector<std::string>> days;
+    for (const std::string& symbol : symbols) {
+        const auto noted = unreadableDays_.find(getKBarKey(symbol, span));
+        if (noted == unreadableDays_.end()) continue;
+        for (const int32_t day : noted->second) days[day].push_back(symbol);
+        unreadableDays_.erase(noted);
+    }
+    return days;
 }
 
 bool KBarSqliteProxy::readStoredGroup(const std::string& key, int32_t date, int32_t barType, int32_t interval,

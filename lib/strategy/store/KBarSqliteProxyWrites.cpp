@@ -44,6 +44,7 @@ bool KBarSqliteProxy::setCacheDir(const std::string& cacheDir) {
     cacheDir_ = cacheDir;
     savedSymbols_.clear();
     unfetchedDays_.clear();  // days of the former directory
+    unreadableDays_.clear();
     return true;
 }
 
@@ -219,6 +220,11 @@ void KBarSqliteProxy::noteSaved(int32_t tradeDate, int64_t span, const std::set<
         known.insert(symbol);
         const std::string key = getKBarKey(symbol, span);
         dropUnfetchedMark(key, tradeDate);
+        const auto unreadable = unreadableDays_.find(key);
+        if (unreadable != unreadableDays_.end() && unreadable->second.erase(tradeDate) != 0 &&
+            unreadable->second.empty()) {
+            unreadableDays_.erase(unreadable);
+        }
         forgetDate(key, tradeDate);
     }
 }

@@ -6,11 +6,17 @@
 #include <chrono>
 #include <future>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/StrategyException.h"
+#include "support/KBarBlobs.h"
+#include "support/MinuteHistoryRequest.h"
+#include "strategy/store/KBarSqliteProxy.h"
 #include "support/SignalProxyFixture.h"
 
 namespace kolvex3test::signal_proxy_fetch {
@@ -442,6 +448,122 @@ TEST_F(SignalProxyFetch, RequiredBarsSetPrepareDaysAndCacheDays) {
     EXPECT_EQ(required[0].interval, 1);
     EXPECT_EQ(required[0].prepareTradeDate, 3);  // the larger count is kept
     EXPECT_EQ(required[2].barType, 0);
+}
+
+// A stored group changed outside SQLite (a disk fault, a copy cut short) in a span its file marks
+// as checked: every read that decodes it, in a later session whose listing trusts the mark, never
+// serves it. It counts as missing: the read fetches that symbol's day once and answers in full,
+// and when that fetch fails, the read fails with the fetch's code.
+TEST_F(SignalProxyFetch, AStoredGroupThatDoesNotReadIsFetchedAgainByEveryRead) {
+    ryn::StaticConfigManager::getInstance()->fetchDataRetryCount = 1;
+    // Stored groups of 2019-01-02 to 2019-01-04; the one of 2019-01-03 is spoiled.
+    constexpr int32_t kSpoiledDay = 20190103;
+    const struct {
+        const char* path;
+        int64_t storedType;  // the spoiled row's span in seconds
+        std::string spoiled;
+        std::function<int(ryn::SignalProxy&, std::size_t&)> read;  // the code, and what it delivered
+        std::size_t expected;
+    } cases[] = {
+        {"day bars", 60, "not an lz4 block",
+         [](ryn::SignalProxy& proxy, std::size_t& bars) {
+             Collected collected;
+             const int code = proxy.getTradeDayBars(kSpoiledDay, {kStock}, 60, collected.callback());
+             for (const auto& group : collected.groups) bars += group.size();
+             return code;
+         },
+         240},
+        {"range bars", 60, kbar_blobs::lz4("\x0a\x0a\x0a"),
+         [](ryn::SignalProxy& proxy, std::size_t& bars) {
+             Collected collected;
+             const int code = proxy.getRangeDaysBars(20190102, 20190104, kStock, 60, 0, collected.callback(), false);
+             for (const auto& group : collected.groups) bars += group.size();
+             return code;
+         },
+         720},
+        {"history", 60,
+         // Bars out of order: they decode, but would give wrong closes.
+         [] {
+             std::vector<algo::KBar> bars = BarHostPeer::bars(kStock, kSpoiledDay, kMinuteBars, 1);
+             std::swap(bars[10], bars[11]);
+             return kbar_blobs::groupBlob(kStock, 60, bars);
+         }(),
+         [](ryn::SignalProxy& proxy, std::size_t& bars) {
+             std::vector<algo::KBar> read;
+             const int code = proxy.getBars(minuteHistoryRequest(kStock, 20190104, 300), read);
+             bars = read.size();
+             return code;
+         },
+         300},
+        {"ticks", 0, std::string("\x09\x02\xff\xff\xff\xff", 6),
+         [](ryn::SignalProxy& proxy, std::size_t& quotes) {
+             return proxy.getTradeDayQuotes(kSpoiledDay, kStock, [&quotes](const algo::Quote&) { ++quotes; });
+         },
+         10},
+    };
+    const auto connected = [this](const std::string& cacheDir) {
+        auto proxy = std::make_unique<ryn::SignalProxy>(_owner);
+        proxy->initSignalProxy("user1", "127.0.0.1", _peer.port(), cacheDir);
+        EXPECT_TRUE(waitUntil([&] { return proxy->getClient()->isConnected(); }));
+        proxy->setRequireBars(60, 300);
+        return proxy;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ScratchDirectory cache{"unreadable-group"};
+        const std::unique_ptr<ryn::SignalProxy> writer = connected(cache.path());
+        for (const int32_t day : {20190102, kSpoiledDay, 20190104}) {
+            algo::KBarList stored;
+            ASSERT_EQ(writer->getTradeDayBars({kStock}, day, c.storedType == 0 ? 4 : kMinuteBars,
+                                              c.storedType == 0 ? 0 : 1, stored),
+                      0);
+        }
+        writer->stop();
+        const std::string file = cache.path() + "/2019/" + std::to_string(kSpoiledDay);
+        kbar_blobs::spoilOutsideSqlite(file, kStock, c.storedType, c.spoiled);
+
+        // A later session: its listing of the day trusts the file's mark.
+        const std::unique_ptr<ryn::SignalProxy> later = connected(cache.path());
+        const int32_t before = _peer.barSetRequestCount();
+        std::size_t delivered = 0;
+        testing::internal::CaptureStdout();
+        const int code = c.read(*later, delivered);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(delivered, c.expected);
+        ASSERT_EQ(_peer.barSetRequestCount(), before + 1);
+        EXPECT_EQ(_peer.barSetRequests().back().symbols, std::vector<std::string>{kStock});
+        EXPECT_EQ(_peer.barSetRequests().back().tradeDate, kSpoiledDay);
+        delivered = 0;
+        EXPECT_EQ(c.read(*later, delivered), 0);  // stored again
+        EXPECT_EQ(delivered, c.expected);
+        EXPECT_EQ(_peer.barSetRequestCount(), before + 1);
+
+        later->stop();
+
+        // Listed (and so marked) again, then spoiled again, and the fetch fails: the read fails
+        // with the fetch's code, and so does the next one, never short.
+        ryn::KBarSqliteProxy lister;
+        lister.init(cache.path(), true);
+        std::set<std::string> listed;
+        ASSERT_EQ(lister.getSymbols(kSpoiledDay, c.storedType == 0 ? 4 : kMinuteBars, c.storedType == 0 ? 0 : 1,
+                                    listed),
+                  0);
+        EXPECT_EQ(listed, std::set<std::string>{kStock});
+        kbar_blobs::spoilOutsideSqlite(file, kStock, c.storedType, c.spoiled);
+        const std::unique_ptr<ryn::SignalProxy> refused = connected(cache.path());
+        _peer.setResultCode(5);
+        std::vector<std::pair<int, std::size_t>> refusedReads;
+        testing::internal::CaptureStdout();
+        for (int read = 0; read < 2; ++read) {
+            delivered = 0;
+            refusedReads.emplace_back(c.read(*refused, delivered), delivered);
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(refusedReads, (std::vector<std::pair<int, std::size_t>>{{5, 0}, {5, 0}}));
+        _peer.setResultCode(0);
+        refused->stop();
+    }
 }
 
 }  // namespace

@@ -314,8 +314,8 @@ TEST_F(SignalProxyPreparation, TheRetryCountGivesThePreparationAndTheStrategysFe
 }
 
 // A group stored before such groups were refused (its bars out of order) fails the reads over
-// its day, counts as missing for the next preparation, which fetches the day again and
-// overwrites it; the reads then succeed.
+// its day while the bar host cannot deliver it again, counts as missing for the next
+// preparation, which fetches the day again and overwrites it; the reads then succeed.
 TEST_F(SignalProxyPreparation, AStoredGroupThatDoesNotReadIsFetchedAgainAndOverwritten) {
     _proxy->setRequireBars(60, 240);
     const algo::BarInterval minutes = _owner.getRequireBars().at(0);
@@ -335,8 +335,11 @@ TEST_F(SignalProxyPreparation, AStoredGroupThatDoesNotReadIsFetchedAgainAndOverw
     ASSERT_TRUE(waitUntil([&] { return restarted.getClient()->isConnected(); }));
     restarted.setRequireBars(60, 240);
     std::vector<algo::KBar> bars;
+    ryn::StaticConfigManager::getInstance()->fetchDataRetryCount = 1;
+    _peer.setResultCode(5);
     const std::string failed =
-        outputWhileLogging("ERROR", [&] { EXPECT_EQ(restarted.getBars(minuteHistory(20190104, 10), bars), 11); });
+        outputWhileLogging("ERROR", [&] { EXPECT_EQ(restarted.getBars(minuteHistory(20190104, 10), bars), 5); });
+    _peer.setResultCode(0);
     EXPECT_NE(failed.find("]|kbar group unsound!barKey=600000.CS_60|tradeDate=20190104|bars not in increasing "
                           "timeStop|index=239"),
               std::string::npos)
@@ -344,7 +347,7 @@ TEST_F(SignalProxyPreparation, AStoredGroupThatDoesNotReadIsFetchedAgainAndOverw
     EXPECT_EQ(failed.find("uncompree"), std::string::npos) << failed;
 
     ASSERT_EQ(restarted.prepareTradeDateBarData(20190104, {kStock}, minutes), 0);
-    ASSERT_EQ(_peer.barSetRequestCount(), 2);
+    ASSERT_EQ(_peer.barSetRequestCount(), 4);  // the read's two refused attempts, then the preparation's
     EXPECT_EQ(_peer.barSetRequests().back().symbols, std::vector<std::string>{kStock});
     ASSERT_EQ(restarted.getBars(minuteHistory(20190104, 10), bars), 0);
     const std::vector<algo::KBar> served = BarHostPeer::bars(kStock, 20190104, 2, 1);

@@ -319,8 +319,9 @@ TEST_F(StrategyProxyBarsTest, HistoryIsPriceAdjustedOnRequest) {
     EXPECT_EQ(real.back().close, adjusted.back().close);
 }
 
-// A day of the cache that cannot be read fails the history that reaches it with the day's code:
-// the bars of the later days alone would be a wrong history. Shorter reads are not touched.
+// A day of the cache that cannot be read, and that the bar host cannot deliver again, fails the
+// history that reaches it with the code of that fetch: the bars of the later days alone would be
+// a wrong history. Shorter reads are not touched. Delivered again, the history is whole.
 TEST_F(StrategyProxyBarsTest, HistoryReachingADayThatCannotBeReadReportsItsCode) {
     _manager->setRequireBars(60, 240);
     warmCache(kStock, {20190103, 20190104});
@@ -328,9 +329,13 @@ TEST_F(StrategyProxyBarsTest, HistoryReachingADayThatCannotBeReadReportsItsCode)
                   .exec("UPDATE BAR SET data=CAST('not a bar group' AS BLOB)"),
               SQLITE_OK);
     setClock(localMs(20190104, 15, 0));
+    _peer.setBadGroup(kStock, BarHostPeer::BadGroup::notDecoding);
 
     EXPECT_EQ(_engine->getBarsHistory(kStock, 60, 240, 0, 0).size(), 240u);
     expectHistoryFails(300, 11);
+
+    _peer.setBadGroup(kStock, BarHostPeer::BadGroup::none);
+    EXPECT_EQ(_engine->getBarsHistory(kStock, 60, 300, 0, 0).size(), 300u);
 }
 
 // A day whose bars the bar host sent spoiled (refused by the store) is not a day without trades:

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -449,6 +450,51 @@ TEST_F(KBarReads, AnOlderFileIsCheckedUntilAListingFindsAllItsGroupsSound) {
     storeRow("D.CS", 300, "not an lz4 block");
     EXPECT_TRUE(older.rows(marks).empty());
     EXPECT_EQ(std::set<std::string>{"C.CS"}, listing(5));
+}
+
+// A read that fails on an older date concludes nothing from the later dates it read: the next
+// read over them goes on to the older date again instead of answering short with success. A
+// stored group that does not read is noted for a fetch until taken or saved again.
+TEST_F(KBarReads, AReadThatFailsOnAnOlderDateConcludesNothing) {
+    const struct {
+        const char* fault;
+        int code;
+    } cases[] = {{"a stored group that does not read", ryn::ENO_DATA_UNCOMPRESS_FAIL}, {"a failed fetch", 9999}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const bool unreadable = c.code == ryn::ENO_DATA_UNCOMPRESS_FAIL;
+        KBarSqliteProxy fresh;
+        fresh.init(scratch.path(), true);
+        saveDay(fresh, 20190103, dayBars(20190103, 7));
+        if (unreadable) {
+            saveDay(fresh, 20190102, dayBars(20190102, 4));
+            overwriteStored(20190102, "not an lz4 block");
+        } else {
+            fresh.noteUnfetched(20190102, 2, 1, {kSymbol}, c.code);
+        }
+        // 10:30 has one bar of 2019-01-03, 11:30 two: both need 2019-01-02.
+        std::vector<int> codes;
+        capturedLog([&] {
+            for (const int64_t endTime : {localMs(20190103, 10, 30), localMs(20190103, 11, 30)}) {
+                algo::KBarList out;
+                codes.push_back(fresh.loadReverse(calendar_fixture::stock(), 2, 1, endTime, 3, out));
+            }
+        });
+        EXPECT_EQ(codes, (std::vector<int>{c.code, c.code}));
+        EXPECT_EQ(fresh.takeUnreadable(2, 1, {kSymbol, "B.CS"}),
+                  (unreadable ? std::map<int32_t, std::vector<std::string>>{{20190102, {kSymbol}}}
+                              : std::map<int32_t, std::vector<std::string>>{}));
+        EXPECT_TRUE(fresh.takeUnreadable(2, 1, {kSymbol}).empty());
+
+        saveDay(fresh, 20190102, dayBars(20190102, 4));
+        EXPECT_EQ((std::vector<double>{6, 7, 8}), closes(read(fresh, localMs(20190103, 11, 30), 3)));
+        removeFiles();
+    }
+    // A save of the day drops the note.
+    saveDay(20190102, dayBars(20190102, 4));
+    store.dropUnreadable(20190102, 2, 1, kSymbol);
+    saveDay(20190102, dayBars(20190102, 4));
+    EXPECT_TRUE(store.takeUnreadable(2, 1, {kSymbol}).empty());
 }
 
 // The mark of a listing only saves later checks: it waits for no other connection. A reader
