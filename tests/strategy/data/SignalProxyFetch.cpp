@@ -196,6 +196,9 @@ TEST_F(SignalProxyFetch, SilenceEndsAfterTheRetryLimitAndStopEndsItAtOnce) {
     config->fetchDataRetryCount = 2;
     _peer.setSilent(true);
     EXPECT_EQ(_proxy->getTradeDayBars(kDay, {kStock}, 60, Collected().callback()), 9999);
+    // The peer notes each request on its own thread: on a loaded machine the last one may be noted
+    // only after the call has waited out its time-out and returned.
+    ASSERT_TRUE(waitUntil([&] { return _peer.barSetRequestCount() >= 3; }));
     EXPECT_EQ(_peer.barSetRequestCount(), 3);  // the first attempt and two retries
 
     // A long time-out and many retries: stop ends the query long before either.
@@ -205,7 +208,9 @@ TEST_F(SignalProxyFetch, SilenceEndsAfterTheRetryLimitAndStopEndsItAtOnce) {
     _peer.setResultCode(8);
     int result = -1;
     std::thread query([&] { result = _proxy->getTradeDayBars(20190103, {kStock}, 60, Collected().callback()); });
-    ASSERT_TRUE(waitUntil([&] { return _peer.barSetRequestCount() == 4; }));
+    // In its retries: they follow each other a short pause apart, so a poll may see the count
+    // only once it has passed the first retry.
+    ASSERT_TRUE(waitUntil([&] { return _peer.barSetRequestCount() >= 4; }));
     const auto stopped = std::chrono::steady_clock::now();
     _proxy->stop();
     query.join();
