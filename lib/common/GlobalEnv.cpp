@@ -1,7 +1,5 @@
 #include "common/GlobalEnv.h"
 
-#include <cerrno>
-
 #include "common/StrategyException.h"
 #include "util/TC_FileUtil.h"
 #include "util/TC_Logger.h"
@@ -24,8 +22,9 @@ void GlobalEnv::setupLog(bool /*console*/, const std::string& directory) {
     // From here on lines are queued; until the roll has its path the flush thread writes them to
     // standard output.
     logger.getRoll()->attachThreadGroup(&flushThread);
-    if (!sdkzif::TC_FileUtil::makeDirs(directory)) {
-        const int systemCode = errno;
+    // The code comes from the failing level itself: errno after the whole walk may describe a
+    // later call (a file in the way left "File exists" where "Not a directory" was the reason).
+    if (const int32_t systemCode = sdkzif::TC_FileUtil::makeDirsErrorCode(directory)) {
         throw StrategyException(" mkdir failed!" + directory, systemCode);
     }
     logger.getRoll()->init(sdkzif::joinPath(directory, LOG_FILE_BASE_NAME), LOG_FILE_TIME_FORMAT, true, "_");

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <sstream>
 #include <string>
@@ -92,8 +94,9 @@ TEST_F(GlobalEnvTest, DirectoryThatCannotBeMadeRaisesAndALaterInitTriesAgain) {
         ryn::GlobalEnv::getInstance()->initLog(false, badDirectory);
         FAIL() << "no exception";
     } catch (const ryn::StrategyException& error) {
-        const std::string expectedStart = " mkdir failed!" + badDirectory + " :";
-        EXPECT_EQ(std::string(error.what()).substr(0, expectedStart.size()), expectedStart);
+        // The reason is the level that failed: a file stands where a folder must be.
+        const std::string expected = " mkdir failed!" + badDirectory + " :" + std::strerror(ENOTDIR);
+        EXPECT_EQ(std::string(error.what()), expected);
     }
     const std::string goodDirectory = scratch_.path() + "/logs";
     ryn::GlobalEnv::getInstance()->initLog(false, goodDirectory);
