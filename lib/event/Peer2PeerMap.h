@@ -40,18 +40,20 @@ public:
     bool waitForResponse(Peer2Peer& waiter, std::unique_lock<std::mutex>& waiterLock, Deadline deadline) const;
 
     bool hasResponse(const Peer2Peer& waiter) const;
+    // Whether the waiter was abandoned: by its request id (also before it was added) or because
+    // the client stopped.
+    bool isAbandoned(const Peer2Peer& waiter) const;
     // Wakes every waiter without a response: its wait ends at once as unanswered (the client
     // stopped, so no response can come).
     void abandonAll();
     // Wakes the waiter of the request id: its wait ends at once as unanswered. When no waiter has
     // the id yet (its requester is between deciding to send and adding its waiter), the waiter
-    // added later under the id starts abandoned. Request ids are never reused, so an id whose
+    // added later under the id starts abandoned, and its request is not sent. Request ids are never reused, so an id whose
     // request has just ended and is remembered here stands for nothing.
     void abandon(const std::string& reqId);
     std::size_t size() const;
 
 private:
-    bool isAbandoned(const Peer2Peer& waiter) const;
     // Wakes the waiters; called without the map's mutex.
     static void wake(const std::vector<std::shared_ptr<Peer2Peer>>& waiters);
 

@@ -190,12 +190,19 @@ int32_t RemoteEventClient::sendAndAwait(const sdkzif::TC_AutoPtr<Event>& request
                                         sdkzif::TC_AutoPtr<Event>& response, int32_t timeoutMs) {
     const std::string tag = request->getTag();
     const std::string resName = request->getResName();
-    // Routes the response id to this client; the key stays for reconnects while the call waits.
-    subscribe(responseId, tag, resName);
     const std::shared_ptr<Peer2Peer> waiter = addPeer2Peer(request);
+    // Abandoned before it went out: it is not sent, so the server never hears of it and no reply
+    // can answer it.
+    if (_waiters.isAbandoned(*waiter)) {
+        takePeer2Peer(request);
+        return SYNC_TIMED_OUT;
+    }
     // Held from before the send until the wait, so the completion cannot come before the wait.
     std::unique_lock<std::mutex> waiterLock(waiter->mutex);
     try {
+        // Routes the response id to this client; the key stays for reconnects while the call
+        // waits.
+        subscribe(responseId, tag, resName);
         sendRemoteEvent(request);
     } catch (...) {
         takePeer2Peer(request);

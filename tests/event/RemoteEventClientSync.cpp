@@ -236,8 +236,8 @@ TEST_F(RemoteEventClientSyncTest, StopEndsAWaitingRequestAtOnceWithTheTimeOut) {
 }
 
 // An owner that ends one wait of its own (an exit request ends the preparation's fetch) keeps
-// the client: that request ends unanswered at once, also when it was abandoned before it was
-// sent, and every other request is answered as usual.
+// the client: that request ends unanswered at once; one abandoned before it was sent is not sent
+// at all, so that no reply can answer it; every other request is answered as usual.
 TEST_F(RemoteEventClientSyncTest, AnAbandonedRequestEndsAtOnceAndOthersAreAnswered) {
     ClientPtr client = connectedClient("DataProxy");
     std::future<int32_t> pending = pendingRequest(client, "pending");
@@ -250,8 +250,13 @@ TEST_F(RemoteEventClientSyncTest, AnAbandonedRequestEndsAtOnceAndOthersAreAnswer
     ryn::EventPtr response;
     EXPECT_EQ(RemoteEventClient::SYNC_TIMED_OUT,
               client->sendRemoteEventSync(loginRequest("not-sent-yet"), LOGIN_RSP_ID, response, kLongTimeOutMs));
+    EXPECT_FALSE(response);
     ASSERT_EQ(0, client->sendRemoteEventSync(loginRequest("later"), LOGIN_RSP_ID, response, kLongTimeOutMs));
     EXPECT_EQ("later", response->getReqId());
+    ASSERT_TRUE(waitForFramesAfterMarker(6));
+    EXPECT_EQ((std::vector<std::string>{SUBSCRIBED, "event 123 req=pending", UNSUBSCRIBED, SUBSCRIBED,
+                                        "event 123 req=later", UNSUBSCRIBED}),
+              framesAfterMarker());
 }
 
 TEST_F(RemoteEventClientSyncTest, OverlappingRequestsFromManyThreadsEachGetTheirOwnResponse) {
