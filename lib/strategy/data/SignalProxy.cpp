@@ -170,22 +170,11 @@ void SignalProxy::clearPending(int32_t tradeDate) {
     if (store) store->clearPending(tradeDate);
 }
 
-bool SignalProxy::fetchCutShort(uint64_t exitRequests) const {
-    return _clientStopped.load() || _exitRequests.load() != exitRequests;
-}
-
-bool SignalProxy::pauseBeforeRetry(uint64_t exitRequests) {
-    std::unique_lock<std::mutex> lock(_stopMutex);
-    return !_stopCondition.wait_for(lock, std::chrono::milliseconds(FETCH_RETRY_PAUSE_MS),
-                                    [&] { return fetchCutShort(exitRequests); });
-}
-
 void SignalProxy::stopFetching() {
     {
         // Under the pauses' mutex, so that a pause about to wait cannot miss the wake-up.
         std::lock_guard<std::mutex> lock(_stopMutex);
         _stopFlag.store(true);
-        _exitRequests.fetch_add(1);
     }
     _stopCondition.notify_all();
     // A first pass's open line ends before its fetch is released: the exit's own output follows.
@@ -196,10 +185,6 @@ void SignalProxy::stopFetching() {
 }
 
 void SignalProxy::stop() {
-    {
-        std::lock_guard<std::mutex> lock(_stopMutex);
-        _clientStopped.store(true);
-    }
     stopFetching();
     std::shared_ptr<RemoteEventClient> client;
     {

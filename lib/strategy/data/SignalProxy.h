@@ -8,7 +8,7 @@
 // notices, the re-registration after a reconnect); the interpreter's thread initialises it,
 // subscribes, registers and queries; fetches run on the caller's thread (the interpreter's or
 // the back-test preparation thread) and are serialised by the fetch mutex; stop runs on the
-// thread that terminates the engine.
+// thread that terminates the engine, or on the Ctrl-C watcher's at a second Ctrl-C.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -92,9 +92,9 @@ public:
 
     // An exit request: the preparation stops for good, a first pass's open console line ends
     // with "terminate", the preparation's pending bar request ends unanswered and the pauses in
-    // progress end at once (a fetch of the strategy's in progress is not asked again; its request
-    // ends at its reply or time-out). The client stays: a fetch begun afterwards (the strategy's
-    // data calls while it is told of the exit) runs as usual.
+    // progress end at once. The client stays for the strategy's data calls while it is told of
+    // the exit: each fetch, the one in progress included, makes one attempt with its usual
+    // time-out (a request in flight ends at its reply or time-out) and is not asked again.
     void stopFetching();
     // Stops the preparation as stopFetching does, then stops and releases the client the first
     // time it finds one: from then on a fetch is refused with a code.
@@ -118,9 +118,9 @@ public:
                                                   int32_t barType, int32_t interval);
     // The stored blobs of the symbols for the trade date, fetching the missing ones first. A
     // failing fetch is asked again every 100 ms, up to the configured number of retries after the
-    // first attempt, then its code is returned; an exit request or stop while it runs ends its
-    // retries with the code of its last attempt (out unchanged), and after stop a fetch is
-    // refused with 9998.
+    // first attempt, then its code is returned; once an exit was requested (before the fetch or
+    // while it runs) or the client stopped, a failed attempt is not asked again and its code is
+    // returned (out unchanged); after stop a fetch is refused with 9998.
     int getTradeDayBars(const std::vector<std::string>& symbols, int32_t tradeDate, int32_t barType,
                         int32_t interval, algo::KBarList& out);
     // The same, each symbol's decoded bars handed to the callback (one call per blob, oldest bar
@@ -235,14 +235,9 @@ private:
     // there is no store yet.
     template <typename Operation>
     int withStore(Operation operation);
-    // Waits up to `milliseconds`, waking at once on stop; whether the wait ran out (not stopped).
+    // Waits up to `milliseconds`, waking at once on an exit request or stop; whether the wait ran
+    // out (not stopped).
     bool pauseUnlessStopped(int64_t milliseconds);
-    // Whether a fetch of the strategy's, begun when `exitRequests` exit requests had come, must
-    // end: an exit was requested since, or the client was stopped.
-    bool fetchCutShort(uint64_t exitRequests) const;
-    // The pause before such a fetch is asked again, waking at once when it is cut short; whether
-    // the pause ran out (not cut short).
-    bool pauseBeforeRetry(uint64_t exitRequests);
     // The fetch loop of getTradeDayBars (`poolSize`: the symbols asked about, for the log): 0, or
     // the code of the last attempt.
     int fetchMissing(const std::vector<std::string>& missing, std::size_t poolSize, int32_t tradeDate,
@@ -306,12 +301,9 @@ private:
     SecondsOfDayClock _secondsOfDayClock;  // set before the start, read by checkStartInTrading
     std::atomic<int32_t> _firstTradeDate{0};
     std::unordered_set<std::string> _subscribedSymbols;  // interpreter's thread only
-    // The preparation's stop: set for good by an exit request and by stop.
+    // Set for good by an exit request and by stop: the preparation stops, and a fetch of the
+    // strategy's is not asked again.
     std::atomic<bool> _stopFlag{false};
-    // Exit requests so far: a fetch of the strategy's is not asked again when one came while it ran.
-    std::atomic<uint64_t> _exitRequests{0};
-    // Set by stop: the client is gone and fetches are refused.
-    std::atomic<bool> _clientStopped{false};
     std::mutex _stopMutex;  // with _stopCondition: pauses that wake on stop and exit requests
     std::condition_variable _stopCondition;
     // The preparation's bar requests: an exit request ends the one in flight.

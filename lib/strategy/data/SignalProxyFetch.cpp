@@ -150,10 +150,6 @@ std::vector<std::string> SignalProxy::getSymbolsNotInLocal(const std::vector<std
 
 int SignalProxy::fetchMissing(const std::vector<std::string>& missing, std::size_t poolSize, int32_t tradeDate,
                               int32_t barType, int32_t interval) {
-    // An exit requested while this fetch runs ends its retries (its request ends at its reply or
-    // time-out); one requested before it began does not (the strategy's calls while it is told of
-    // the exit fetch as usual).
-    const uint64_t exitRequests = _exitRequests.load();
     // The retry limit, so that a bar host that never delivers cannot block the caller for ever.
     for (int32_t failed = 1;; ++failed) {
         algo::KBarList scratch;
@@ -165,7 +161,10 @@ int SignalProxy::fetchMissing(const std::vector<std::string>& missing, std::size
                                                         << "|missing size=" << missing.size() << "|ret=" << result);
             return result;
         }
-        if (!pauseBeforeRetry(exitRequests)) {
+        // Once an exit was requested, before this fetch or while it runs, the run is ending: a
+        // failed attempt is not asked again, so that a call on the exit path (onTerminate, an
+        // event still queued) waits one time-out at most instead of every retry.
+        if (!pauseUnlessStopped(FETCH_RETRY_PAUSE_MS)) {
             // A failure, not a day without bars: the caller hears the last attempt's code.
             KLOG_ERROR("getTradeDayBars ended by an exit request or stop!tradeDate=" << tradeDate
                                                                                    << "|ret=" << result);

@@ -239,6 +239,35 @@ TEST_F(SignalProxyFetch, AfterAnExitRequestFetchesRunAsUsualAndAfterStopTheyAreR
     EXPECT_EQ(_peer.barSetRequestCount(), 1);
 }
 
+// After an exit request the run is ending: each fetch of the strategy's (in onTerminate, in an
+// event still queued) makes one attempt with its usual time-out and is not asked again, however
+// many retries the configuration allows; the call fails with that attempt's code.
+TEST_F(SignalProxyFetch, AfterAnExitRequestAFailedFetchIsNotAskedAgain) {
+    auto config = ryn::StaticConfigManager::getInstance();
+    config->timeOut = 100;
+    config->fetchDataRetryCount = 5;
+    _proxy->stopFetching();
+    struct Fault {
+        const char* name;
+        bool silent;
+        int32_t code;
+        int expected;
+    };
+    for (const Fault& fault : {Fault{"silent", true, 0, 9999}, Fault{"not ready", false, 8, 8},
+                               Fault{"refused", false, 5, 5}}) {
+        SCOPED_TRACE(fault.name);
+        _peer.setSilent(fault.silent);
+        _peer.setResultCode(fault.code);
+        const int32_t asked = _peer.barSetRequestCount();
+        Collected collected;
+        EXPECT_EQ(_proxy->getTradeDayBars(kDay, {kStock}, 60, collected.callback()), fault.expected);
+        EXPECT_EQ(collected.calls, 0);
+        // The call has returned: whatever it sent is on its way to the peer.
+        ASSERT_TRUE(waitUntil([&] { return _peer.barSetRequestCount() > asked; }));
+        EXPECT_EQ(_peer.barSetRequestCount(), asked + 1);
+    }
+}
+
 // A request of the strategy's in flight when the exit is requested is left to its reply or its
 // time-out (ending it unanswered would raise in the strategy's callback while the run is only
 // being told to end); it is not asked again, and stop ends it at once with a code.
