@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "strategy/data/DataManager.h"
 #include "util/platform/InterruptWatcher.h"
 #include "wrapper_python/EngineAccess.h"
 
@@ -19,10 +20,13 @@ sdkzif::platform::InterruptWatcher& watcher() {
 }
 
 void onCtrlC() {
-    if (ctrlCSeen.exchange(true)) {
+    if (!ctrlCSeen.exchange(true)) {
+        engine()->exitStrategy(CTRL_C_EXIT_CODE, false);
         return;
     }
-    engine()->exitStrategy(CTRL_C_EXIT_CODE, false);
+    // The person does not want to wait for the exit path's data calls: they end now, and the
+    // run with them.
+    ryn::DataManager::getInstance()->stopClientsForExit();
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #pragma once
 // Ctrl-C during a run: the first one ends the run through the engine's exit handler with code
-// 9990 ("Terminated by ctrl+c!"), which tells the strategy through "onTerminate"; further ones
-// in the same run do nothing. The signal handler only wakes a watcher thread (see
-// sdkzif::platform::InterruptWatcher), which queues the exit; the interpreter's own SIGINT
-// handler is back in place once the run ends.
+// 9990 ("Terminated by ctrl+c!"), which tells the strategy through "onTerminate"; the data calls
+// on that path make one attempt each. A second one in the same run queues no other exit: it
+// stops the data clients, so every data request in flight ends at once (the strategy's own too),
+// later ones are refused, the call raises and the run ends. The signal handler only wakes a
+// watcher thread (see sdkzif::platform::InterruptWatcher), which acts; the interpreter's own
+// SIGINT handler is back in place once the run ends.
 namespace API2Py {
 
 // The exit code of a run ended by Ctrl-C.

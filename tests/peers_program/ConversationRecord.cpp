@@ -1,5 +1,6 @@
 #include "ConversationRecord.h"
 
+#include "records/algo/KBarSetReq.h"
 #include "records/algo/KBarTimingNotifyReq.h"
 #include "records/algo/PositionInstruction.h"
 #include "records/ryn/EVSubscribe.h"
@@ -10,6 +11,7 @@ namespace {
 
 constexpr int32_t SUBSCRIBE = 2;
 constexpr int32_t POSITION_TARGET = 1004;
+constexpr int32_t BAR_SET_REQUEST = 3203;
 constexpr int32_t TIMING_NOTICE_REGISTRATION = 3206;
 
 std::string formatQuantity(double quantity) {
@@ -52,6 +54,12 @@ std::string ConversationRecord::detailOf(const ryn::EventPtr& event) {
         case POSITION_TARGET: {
             const algo::PositionInstruction& target = event->getObject<algo::PositionInstruction>();
             return target.symbol + " " + formatQuantity(target.qty);
+        }
+        case BAR_SET_REQUEST: {
+            const algo::KBarSetReq& request = event->getObject<algo::KBarSetReq>();
+            std::string detail = std::to_string(request.tradeDate);
+            for (const std::string& symbol : request.symbols) detail += " " + symbol;
+            return detail;
         }
         case TIMING_NOTICE_REGISTRATION:
             return std::to_string(event->getObject<algo::KBarTimingNotifyReq>().notifyTimeSec);

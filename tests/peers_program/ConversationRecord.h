@@ -6,7 +6,8 @@
 //
 // Line: peer, event id, tag, user id, resource name, detail, separated by tabs. The detail is
 // "subscribe ID KEY" / "unsubscribe ID KEY" for a subscription (event 2), "SYMBOL QTY" for a position
-// target (1004), the second of the day of a timed bar notice registration (3206), empty otherwise.
+// target (1004), "TRADEDATE SYMBOL ..." for a bar-set request (3203), the second of the day of a
+// timed bar notice registration (3206), empty otherwise.
 #include <cstdio>
 #include <mutex>
 #include <string>

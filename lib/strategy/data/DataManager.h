@@ -159,8 +159,14 @@ public:
     // An exit was requested: the preparation stops for good (the trade-date wait, the back-test
     // thread and the live pauses end at once, and so do the preparation's fetches); the clients
     // stay connected, and what the strategy still asks while it is told of the exit is fetched
-    // as usual until the termination stops them. Any thread.
+    // with one attempt each (its usual time-out, no retries) until the termination stops them.
+    // Any thread.
     void stopForExit();
+    // The run must end now (a second Ctrl-C): the preparation stops and both clients stop as the
+    // termination stops them, so every request in flight ends at once, the strategy's own too,
+    // and every later one is refused with a code: a data call on the exit path raises instead
+    // of waiting. The termination still joins the preparation thread. Any thread.
+    void stopClientsForExit();
     // Whether the data services were terminated: nothing is prepared any more.
     bool isStopped() const;
 

@@ -33,6 +33,13 @@ void DataManager::stopForExit() {
     _preparation->stop();
 }
 
+void DataManager::stopClientsForExit() {
+    // In the order of stopForExit, for the same reason.
+    _signalProxy->stop();
+    _dataProxy->stop();
+    _preparation->stop();
+}
+
 bool DataManager::isStopped() const { return _preparation->isStopped(); }
 
 void DataManager::terminateSignalProxy() {

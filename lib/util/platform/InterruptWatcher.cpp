@@ -42,10 +42,10 @@ int sharedEventFd() {
     return interruptFd.load();
 }
 
-// Takes whatever count is pending; false when none was.
-bool drain(int fd) {
+// Takes whatever count is pending: the number of writes since the last drain, 0 when none.
+uint64_t drain(int fd) {
     uint64_t count = 0;
-    return read(fd, &count, sizeof count) == static_cast<ssize_t>(sizeof count);
+    return read(fd, &count, sizeof count) == static_cast<ssize_t>(sizeof count) ? count : 0;
 }
 
 void wake(int fd) {
@@ -114,7 +114,8 @@ void InterruptWatcher::watch(int eventFd) {
         if (poll(&readable, 1, -1) < 0 && errno != EINTR) {
             return;
         }
-        if (!drain(eventFd)) {
+        const uint64_t interrupts = drain(eventFd);
+        if (interrupts == 0) {
             continue;
         }
         if (stopRequested.load()) {
@@ -125,7 +126,9 @@ void InterruptWatcher::watch(int eventFd) {
             std::lock_guard<std::mutex> lock(_mutex);
             reaction = _reaction;
         }
-        if (reaction) {
+        // Ctrl-Cs that came while the watcher was busy are counted together: each gets its call,
+        // so that a second one pressed quickly is not lost.
+        for (uint64_t interrupt = 0; reaction && interrupt < interrupts; ++interrupt) {
             reaction();
         }
     }

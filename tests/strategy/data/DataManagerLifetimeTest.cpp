@@ -3,12 +3,18 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <thread>
+#include <vector>
 
+#include "event/RemoteEventClient.h"
 #include "peers/EventPeer.h"
+#include "records/algo/KBarList.h"
+#include "records/algo/KBarSetReq.h"
 #include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
 #include "strategy/data/DataProxy.h"
@@ -159,6 +165,66 @@ TEST(DataManagerLifetime, TerminationStopsEachClientOnce) {
     EXPECT_EQ(manager->getDataProxy().getEndpoint(), "");
     EXPECT_TRUE(manager->getDataProxy().isStopped());
     manager->terminateDataProxy();
+}
+
+// Puts back the request time-out it found, however the test ends.
+class TimeOutRestored {
+public:
+    TimeOutRestored() : _configured(ryn::StaticConfigManager::getInstance()->timeOut) {}
+    ~TimeOutRestored() { ryn::StaticConfigManager::getInstance()->timeOut = _configured; }
+    TimeOutRestored(const TimeOutRestored&) = delete;
+    TimeOutRestored& operator=(const TimeOutRestored&) = delete;
+
+private:
+    const int32_t _configured;
+};
+
+// The run must end now (a second Ctrl-C): the strategy's requests in flight on both clients, which
+// the exit request left to their replies, end at once; a later one is refused at once, unsent.
+TEST(DataManagerLifetime, StoppingTheClientsForExitEndsEveryRequestInFlight) {
+    constexpr int32_t kBarSetRequest = 3203;
+    constexpr int32_t kDailyFieldRequest = 3454;
+    kolvex3test::EventPeer dataHost;  // neither peer answers
+    kolvex3test::EventPeer barHost;
+    kolvex3test::ScratchDirectory directory("datamanager-stop-clients");
+    const TimeOutRestored timeOutRestored;
+    ryn::StaticConfigManager::getInstance()->timeOut = 60000;  // a minute's wait for each reply
+    DataManager::resetInstance();
+    const std::shared_ptr<DataManager> manager = DataManager::getInstance();
+    connectBothClients(*manager, dataHost, barHost, directory.path());
+    algo::KBarSetReq barRequest;
+    barRequest.symbols = {"600000.CS"};
+    barRequest.tradeDate = 20190102;
+    const auto askForBars = [&] {
+        algo::KBarList bars;
+        return manager->getSignalProxy().getBarsBySetSync(barRequest, bars);
+    };
+    const auto askForField = [&] { return manager->getDataProxy().fetchDailyField({"600000.CS"}, 20190102, "pe"); };
+    auto bars = std::async(std::launch::async, askForBars);
+    auto field = std::async(std::launch::async, askForField);
+    ASSERT_TRUE(barHost.waitForEvent(kBarSetRequest, std::chrono::seconds(30)));
+    ASSERT_TRUE(dataHost.waitForEvent(kDailyFieldRequest, std::chrono::seconds(30)));
+
+    manager->stopForExit();
+    manager->stopClientsForExit();
+    // Far below the minute they would wait.
+    ASSERT_EQ(bars.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    ASSERT_EQ(field.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(bars.get(), ryn::RemoteEventClient::SYNC_TIMED_OUT);
+    EXPECT_EQ(field.get(), ryn::RemoteEventClient::SYNC_TIMED_OUT);
+    EXPECT_EQ(askForBars(), ryn::RemoteEventClient::SYNC_INVALID_REQUEST);
+    EXPECT_EQ(askForField(), ryn::RemoteEventClient::SYNC_INVALID_REQUEST);
+    const auto requestsOf = [](const kolvex3test::EventPeer& peer, int32_t eventId) {
+        const std::vector<int32_t> ids = peer.receivedEventIds();
+        return std::count(ids.begin(), ids.end(), eventId);
+    };
+    EXPECT_EQ(requestsOf(barHost, kBarSetRequest), 1);
+    EXPECT_EQ(requestsOf(dataHost, kDailyFieldRequest), 1);
+
+    // The termination that follows finds them stopped.
+    manager->terminateDataProxy();
+    manager->terminateSignalProxy();
+    DataManager::resetInstance();
 }
 
 }  // namespace

@@ -54,6 +54,34 @@ TEST(InterruptWatcher, EachCtrlCReachesTheReactionOnTheWatcherThread) {
     EXPECT_EQ(counter.count(), 2);
 }
 
+// Ctrl-Cs that come while the reaction still runs are counted together by the time the watcher
+// reads them: each still gets its call (a second Ctrl-C pressed quickly is not lost).
+TEST(InterruptWatcher, CtrlCsThatComeWhileTheReactionRunsEachGetTheirCall) {
+    ReactionCounter counter;
+    const InterruptWatcher::Reaction count = counter.reaction();
+    std::mutex gateMutex;
+    std::condition_variable gateChanged;
+    bool gateOpen = false;
+    InterruptWatcher watcher;
+    watcher.arm([&] {
+        count();
+        std::unique_lock<std::mutex> lock(gateMutex);
+        gateChanged.wait(lock, [&] { return gateOpen; });
+    });
+    std::raise(SIGINT);
+    ASSERT_TRUE(counter.waitFor(1));  // the watcher is held in the first reaction
+    std::raise(SIGINT);
+    std::raise(SIGINT);
+    {
+        std::lock_guard<std::mutex> lock(gateMutex);
+        gateOpen = true;
+    }
+    gateChanged.notify_all();
+    ASSERT_TRUE(counter.waitFor(3));
+    watcher.disarm();
+    EXPECT_EQ(counter.count(), 3);
+}
+
 TEST(InterruptWatcher, DisarmPutsThePreviousHandlerBackAndArmingAgainWorks) {
     previousHandlerCalls = 0;  // counts this run's calls only, also when the test is repeated
     std::signal(SIGINT, &previousHandler);
