@@ -74,8 +74,9 @@ public:
     bool initDataProxy(const std::string& userName, const std::string& host, int32_t port,
                        const std::string& dataDirectory);
     // Sets the stop flag: the field preparation and its pauses end, a first pass's open console
-    // line ends with "terminate" and the preparation's field request in flight ends unanswered;
-    // the client stays for the strategy's requests (an exit request).
+    // line ends with "terminate" and the preparation's request in flight (daily fields, and in a
+    // live run's trade-date switch the base data and the season fields) ends unanswered; the
+    // client stays for the strategy's requests (an exit request).
     void stopFetching();
     // Stops the client for good and sets the stop flag; a second call only sets the flag.
     void stop();
@@ -93,7 +94,8 @@ public:
 
     // Fetches the base data (or, when the data host has the local version, reloads the local
     // copy) and hands it to the stores. 0, 11 (undecodable local or delivered data), 13 (bar
-    // cache not removable), 9998 / 9999 (request), or the data host's result code.
+    // cache not removable), 9998 / 9999 (request), or the data host's result code. Every rebuild
+    // but the first is the per-date preparation's: an exit request ends its request at once.
     int rebuildDataBase(bool first);
     // Empties the K-bar cache when a known bar data version changed: 0 or 13.
     int rebuildBarData(const std::string& lastVersion, const std::string& currentVersion);
@@ -128,12 +130,15 @@ public:
 
     // One request for the symbols' records of a season field / season table field: 0 (an empty
     // payload delivers nothing), 9998 / 9999, the data host's code, or 11 when it does not decode.
-    int getSeasonFieldsSync(const std::string& field, const UpdateTimes& times, algo::SeasonFieldRsp& response);
-    int getSeasonTableFieldsSync(const std::string& field, const UpdateTimes& times, algo::TableFieldRsp& response);
+    int getSeasonFieldsSync(const std::string& field, const UpdateTimes& times, algo::SeasonFieldRsp& response,
+                            DataRequester requester = DataRequester::strategy);
+    int getSeasonTableFieldsSync(const std::string& field, const UpdateTimes& times, algo::TableFieldRsp& response,
+                                 DataRequester requester = DataRequester::strategy);
     // Start-up: the local copies first, the data host for what is newer; both go to the cache.
     int rebuildSeasonField(const std::string& field, const std::vector<std::string>& symbols);
     int rebuildSeasonTableField(const std::string& field, const std::vector<std::string>& symbols);
-    // Later dates: the data host only, asked from the cached update times.
+    // Later dates: the data host only, asked from the cached update times. They are the per-date
+    // preparation's requests: an exit request ends them at once.
     int updateSeasonField(const std::string& field, const std::vector<std::string>& symbols);
     int updateSeasonTableField(const std::string& field, const std::vector<std::string>& symbols);
     // The above for every required field and every pool symbol; the first failure stops.
@@ -269,7 +274,7 @@ private:
     // The request head and result checks of both season requests: 0 with the payload, or the
     // request's or the data host's code (logged).
     int requestSeasonPayload(int32_t requestId, const std::string& field, const UpdateTimes& times,
-                             std::string& payload);
+                             std::string& payload, DataRequester requester);
     // Update times of the supported symbols from their cached records.
     template <typename Cache>
     UpdateTimes cachedUpdateTimes(const Cache& cache, const std::string& field, const std::vector<std::string>& symbols);

@@ -73,7 +73,8 @@ int DataProxy::rebuildDataBase(bool first) {
     EventPtr request = makeRequest(BASE_DATA_REQ, "");
     request->getObject<algo::DataBaseReq>().version = local.version;
     EventPtr response;
-    const int32_t sent = requestSync(request, BASE_DATA_RSP, response);
+    const int32_t sent =
+        requestSync(request, BASE_DATA_RSP, response, first ? DataRequester::strategy : DataRequester::preparation);
     if (sent != 0) {
         KLOG_ERROR("get database failed!ret=" << sent);
         reportFetchFailure("");

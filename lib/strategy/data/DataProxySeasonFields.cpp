@@ -51,7 +51,7 @@ void cacheGivenSymbols(Cache& cache, const std::string& field, const std::vector
 }  // namespace
 
 int DataProxy::requestSeasonPayload(int32_t requestId, const std::string& field, const UpdateTimes& times,
-                                    std::string& payload) {
+                                    std::string& payload, DataRequester requester) {
     const bool table = requestId == SEASON_TABLE_FIELD_REQ;
     EventPtr request = makeRequest(requestId, "");
     auto& seasonRequest = request->getObject<algo::SeasonFieldReq>();
@@ -64,7 +64,7 @@ int DataProxy::requestSeasonPayload(int32_t requestId, const std::string& field,
         seasonRequest.units.push_back(unit);
     }
     EventPtr response;
-    const int32_t sent = requestSync(request, requestId + 1, response);
+    const int32_t sent = requestSync(request, requestId + 1, response, requester);
     if (sent != 0) {
         KLOG_ERROR((table ? "sendAndResponse field failed!ret=" : "get season field failed!ret=") << sent);
         return sent;
@@ -84,10 +84,10 @@ int DataProxy::requestSeasonPayload(int32_t requestId, const std::string& field,
 }
 
 int DataProxy::getSeasonFieldsSync(const std::string& field, const UpdateTimes& times,
-                                   algo::SeasonFieldRsp& response) {
+                                   algo::SeasonFieldRsp& response, DataRequester requester) {
     const int64_t start = sdkzif::steadyNowMs();
     std::string payload;
-    const int requested = requestSeasonPayload(SEASON_FIELD_REQ, field, times, payload);
+    const int requested = requestSeasonPayload(SEASON_FIELD_REQ, field, times, payload, requester);
     if (requested != 0) return requested;
     if (!decodePayload(payload, response)) {
         KLOG_ERROR("uncompressAndBinToObj failed!");
@@ -99,10 +99,10 @@ int DataProxy::getSeasonFieldsSync(const std::string& field, const UpdateTimes& 
 }
 
 int DataProxy::getSeasonTableFieldsSync(const std::string& field, const UpdateTimes& times,
-                                        algo::TableFieldRsp& response) {
+                                        algo::TableFieldRsp& response, DataRequester requester) {
     const int64_t start = sdkzif::steadyNowMs();
     std::string payload;
-    const int requested = requestSeasonPayload(SEASON_TABLE_FIELD_REQ, field, times, payload);
+    const int requested = requestSeasonPayload(SEASON_TABLE_FIELD_REQ, field, times, payload, requester);
     if (requested != 0) return requested;
     if (!decodePayload(payload, response)) {
         KLOG_ERROR("uncompressAndBinToObj failed!");
@@ -213,7 +213,8 @@ DataProxy::UpdateTimes DataProxy::cachedUpdateTimes(const Cache& cache, const st
 
 int DataProxy::updateSeasonField(const std::string& field, const std::vector<std::string>& symbols) {
     algo::SeasonFieldRsp response;
-    const int fetched = getSeasonFieldsSync(field, cachedUpdateTimes(_seasonFieldCache, field, symbols), response);
+    const int fetched = getSeasonFieldsSync(field, cachedUpdateTimes(_seasonFieldCache, field, symbols), response,
+                                            DataRequester::preparation);
     if (fetched != 0) return fetched;
     {
         std::lock_guard<std::mutex> lock(_seasonMutex);
@@ -227,8 +228,8 @@ int DataProxy::updateSeasonField(const std::string& field, const std::vector<std
 
 int DataProxy::updateSeasonTableField(const std::string& field, const std::vector<std::string>& symbols) {
     algo::TableFieldRsp response;
-    const int fetched =
-        getSeasonTableFieldsSync(field, cachedUpdateTimes(_seasonTableCache, field, symbols), response);
+    const int fetched = getSeasonTableFieldsSync(field, cachedUpdateTimes(_seasonTableCache, field, symbols),
+                                                 response, DataRequester::preparation);
     if (fetched != 0) return fetched;
     {
         std::lock_guard<std::mutex> lock(_seasonMutex);

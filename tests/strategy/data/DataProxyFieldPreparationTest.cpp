@@ -3,13 +3,16 @@
 // itself in a back-test, not-ready answers asked again, time-outs with their warnings, one forced
 // reconnect per five that ends nothing, the exit request past the retry count, other failures
 // skipping the field, fields without definition or of another kind, stop during a pause, the
-// console of a first pass that an exit request stops, and the field requests an exit request ends.
+// console of a first pass that an exit request stops, and the field, base-data and season
+// requests of the preparation that an exit request ends.
 //
 // The first pass happens once per client: every test starts with a fresh one.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -224,6 +227,45 @@ TEST_F(DataProxyFieldPreparation, AnExitRequestEndsThePreparationsFieldRequestAt
     _peer.resetKnobs();
     EXPECT_EQ(_proxy->fetchDailyField(kPool, kDay, "pe"), 0);
     EXPECT_EQ(stored("pe", kDay), (std::set<std::string>{"000001.CS", "600000.CS"}));
+}
+
+// At a live run's trade-date switch the preparation rebuilds the base data and updates the season
+// fields before it prepares the day: an exit request (Ctrl-C while that reply is held) ends the
+// request in flight at once, not at its time-out, and the preparation sends nothing more.
+TEST_F(DataProxyFieldPreparation, AnExitRequestEndsTheLiveRebuildsRequestAtOnce) {
+    struct Rebuild {
+        const char* name;
+        int32_t requestId;
+        std::function<int()> run;
+    };
+    const std::vector<Rebuild> rebuilds = {
+        {"base data", DataHostPeer::BASE_DATA_REQ, [this] { return _proxy->rebuildDataBase(false); }},
+        {"season field", DataHostPeer::SEASON_FIELD_REQ, [this] { return _proxy->rebuildDataNeeded(false); }},
+        {"season table field", DataHostPeer::SEASON_TABLE_FIELD_REQ,
+         [this] { return _proxy->rebuildDataNeeded(false); }},
+    };
+    for (const Rebuild& rebuild : rebuilds) {
+        SCOPED_TRACE(rebuild.name);
+        // A fresh client each time, started as the fixture starts one: an exit request is for good.
+        _proxy->stop();
+        _proxy = std::make_unique<ryn::DataProxy>(_owner);
+        connect();
+        _peer.resetKnobs();
+        ASSERT_EQ(_proxy->rebuildDataBase(true), 0);
+        _proxy->setRequireFields(kAllFields);
+        ASSERT_EQ(_proxy->rebuildDataNeeded(true), 0);
+        setTimeOut(60000);
+        _peer.setKnob(rebuild.requestId, DataHostPeer::Knob::silence());
+        const int32_t asked = _peer.requestCount(rebuild.requestId);
+        auto preparation = std::async(std::launch::async, rebuild.run);
+        ASSERT_TRUE(waitUntil([&] { return _peer.requestCount(rebuild.requestId) == asked + 1; }));
+        _proxy->stopFetching();
+        // Far below the minute the request would wait.
+        ASSERT_EQ(preparation.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        EXPECT_EQ(preparation.get(), 9999);
+        EXPECT_EQ(rebuild.run(), 9998);  // refused: nothing is sent any more
+        EXPECT_EQ(_peer.requestCount(rebuild.requestId), asked + 1);
+    }
 }
 
 // A field request of the strategy's in flight when the exit is requested is left to its reply or
