@@ -244,18 +244,21 @@ TEST_F(SignalProxyFetch, AfterAnExitRequestFetchesRunAsUsualAndAfterStopTheyAreR
 // many retries the configuration allows; the call fails with that attempt's code.
 TEST_F(SignalProxyFetch, AfterAnExitRequestAFailedFetchIsNotAskedAgain) {
     auto config = ryn::StaticConfigManager::getInstance();
-    config->timeOut = 100;
     config->fetchDataRetryCount = 5;
     _proxy->stopFetching();
+    // A short time-out where the bar host never answers; where it answers, one that only a fault
+    // reaches.
     struct Fault {
         const char* name;
         bool silent;
         int32_t code;
+        int32_t timeOutMs;
         int expected;
     };
-    for (const Fault& fault : {Fault{"silent", true, 0, 9999}, Fault{"not ready", false, 8, 8},
-                               Fault{"refused", false, 5, 5}}) {
+    for (const Fault& fault : {Fault{"silent", true, 0, 100, 9999}, Fault{"not ready", false, 8, 10000, 8},
+                               Fault{"refused", false, 5, 10000, 5}}) {
         SCOPED_TRACE(fault.name);
+        config->timeOut = fault.timeOutMs;
         _peer.setSilent(fault.silent);
         _peer.setResultCode(fault.code);
         const int32_t asked = _peer.barSetRequestCount();
