@@ -147,6 +147,15 @@ protected:
         return false;
     }
 
+    // The preparation asked for nothing of the symbol, and one line of the output (logged at
+    // ERROR: the log admits no other level) names it.
+    void expectLeftOutWithOneErrorLine(const std::string& output, const std::string& symbol) {
+        EXPECT_FALSE(requested(symbol));
+        const std::vector<std::string> naming = linesNaming(output, symbol);
+        ASSERT_EQ(naming.size(), 1u) << output;
+        EXPECT_NE(naming[0].find("getRefData failed|" + symbol + "|"), std::string::npos) << naming[0];
+    }
+
     // The lines of the output that name the symbol.
     static std::vector<std::string> linesNaming(const std::string& output, const std::string& symbol) {
         std::vector<std::string> lines;
@@ -179,8 +188,8 @@ TEST_F(DataManagerBackTestPoolTest, PreparationStoresWhatAFormerSetMemberHadDuri
     for (const char* symbol : {kFormerMember, kMember}) expectPrepared(symbol, kDayBefore, kLastBackTestDay);
 }
 
-// The back-test and the live run, each over two trade dates: a first and a later pass of the bars
-// and the daily fields, the season rebuild at the start and (live) the season updates.
+// The back-test and the live run below, each over two trade dates: a first and a later pass of the
+// bars and the daily fields, the season rebuilds at the start and (live) the season updates.
 TEST_F(DataManagerBackTestPoolTest, ACodeWithoutReferenceDataIsLeftOutWithOneErrorLine) {
     const std::string output = startAndPrepare(true, FixtureData::standard().withoutRefData(kFormerMember),
                                                {kLastBackTestDay, kNextDay}, "ERROR");
@@ -188,11 +197,7 @@ TEST_F(DataManagerBackTestPoolTest, ACodeWithoutReferenceDataIsLeftOutWithOneErr
 
     EXPECT_TRUE(_engine->exits().empty());
     for (const char* symbol : {kMember, kOtherMember}) expectPrepared(symbol, kLastBackTestDay, kNextDay);
-    EXPECT_FALSE(requested(kFormerMember));
-    // The log admits ERROR lines only.
-    const std::vector<std::string> naming = linesNaming(output, kFormerMember);
-    ASSERT_EQ(naming.size(), 1u) << output;
-    EXPECT_NE(naming[0].find(std::string("getRefData failed|") + kFormerMember + "|"), std::string::npos) << naming[0];
+    expectLeftOutWithOneErrorLine(output, kFormerMember);
 }
 
 TEST_F(DataManagerLivePoolTest, ACodeWithoutReferenceDataIsLeftOutWithOneErrorLine) {
@@ -203,11 +208,7 @@ TEST_F(DataManagerLivePoolTest, ACodeWithoutReferenceDataIsLeftOutWithOneErrorLi
     EXPECT_TRUE(_engine->exits().empty());
     // A live run prepares the days before the trade date.
     expectPrepared(kMember, kDayBefore, kLastBackTestDay);
-    EXPECT_FALSE(requested(kOtherMember));
-    // The log admits ERROR lines only.
-    const std::vector<std::string> naming = linesNaming(output, kOtherMember);
-    ASSERT_EQ(naming.size(), 1u) << output;
-    EXPECT_NE(naming[0].find(std::string("getRefData failed|") + kOtherMember + "|"), std::string::npos) << naming[0];
+    expectLeftOutWithOneErrorLine(output, kOtherMember);
 }
 
 TEST_F(DataManagerLivePoolTest, PreparationStoresTodaysSetMembersOnly) {
@@ -216,7 +217,7 @@ TEST_F(DataManagerLivePoolTest, PreparationStoresTodaysSetMembersOnly) {
 
     expectPrepared(kMember, kDayBefore, kLastBackTestDay);
     expectPrepared(kOtherMember, kDayBefore, kLastBackTestDay);
-    // It left the set after these dates: a live run on them has no use for it any more.
+    // It has left the set: a live run prepares the members the set has now, not the codes it held.
     EXPECT_FALSE(requested(kFormerMember));
 }
 
