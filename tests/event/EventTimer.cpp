@@ -78,7 +78,8 @@ TEST_F(EventTimerTest, PeriodicTimerFiresEveryPeriodAfterEachFiring) {
     const Clock::time_point added = Clock::now();
     timer.addPeriodicTimer(event, 60);
     timer.start();
-    ASSERT_EQ(timer.waitForFirings(4), 4u);
+    // The timer goes on firing until it is stopped: a waiter woken late finds more than four.
+    ASSERT_GE(timer.waitForFirings(4), 4u);
     timer.stop();
     const auto firings = timer.firings();
     EXPECT_GE(elapsedMs(added, firings[0].at), 55);
