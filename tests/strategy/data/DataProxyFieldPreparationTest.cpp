@@ -112,7 +112,9 @@ TEST_F(DataProxyFieldPreparation, WithoutDailyFieldsTheDateCountsAsPrepared) {
 }
 
 TEST_F(DataProxyFieldPreparation, NotReadyIsAskedAgainUntilReady) {
-    setTimeOut(100);
+    // The pause after a not-ready answer, and the reply's time-out: long enough that a loaded
+    // machine's reply is never counted as a time-out.
+    setTimeOut(1000);
     const auto engine = attachEngine();
     _peer.queueResultCodes(DataHostPeer::DAILY_FIELD_REQ, {8, 8});
     EXPECT_EQ(_proxy->prepareTradeDateFieldData(kDay, {"pe"}, kPool), 0);

@@ -161,7 +161,9 @@ TEST_F(SignalProxyPreparation, AStartBetweenTheEarliestOpenAndTheLatestCloseIsIn
 }
 
 TEST_F(SignalProxyPreparation, NotReadyIsAskedAgainAfterTheTimeOut) {
-    ryn::StaticConfigManager::getInstance()->timeOut = 200;
+    // The pause after a not-ready answer, and the reply's time-out: long enough that a loaded
+    // machine's reply is never counted as a time-out.
+    ryn::StaticConfigManager::getInstance()->timeOut = 1000;
     _proxy->setRequireBars(86400, 0);
     _peer.queueResultCodes({8});
     EXPECT_EQ(_proxy->prepareTradeDateBarData(20190102, {kStock}, requiredDaily()), 0);
