@@ -186,6 +186,8 @@ TEST_F(TC_SocketAsyncTest, ARefusingPeerKeepsItsPortFromOtherListeners) {
 }
 
 TEST_F(TC_SocketAsyncTest, ResetByThePeerFailsWithCode1) {
+    // No sweep during the test: one would connect it again, perhaps before the checks below.
+    core()->setReconnectInterval(60000);
     TC_SocketAsyncPtr connection = connectionTo(_peer.port(), _callback);
     connection->connect();
     ASSERT_TRUE(_callback->waitForConnected(1, WAIT));
@@ -238,9 +240,12 @@ TEST_F(TC_SocketAsyncTest, InvalidLengthFailsWithCode3AfterTheGoodPacketsBeforeI
     ASSERT_TRUE(_callback->waitForFailures(1, WAIT));
     EXPECT_EQ(TC_SocketAsync::FAILED_PROTOCOL, _callback->failures()[0].code);
     EXPECT_EQ("protocol parse error.", _callback->failures()[0].text);
+    // Closed by the client, then connected again by the sweep, whose connect may already have
+    // been reported when a loaded machine lets this thread read the calls.
+    const std::vector<std::string> calls = _callback->calls();
+    ASSERT_GE(calls.size(), 5u);
     EXPECT_EQ((std::vector<std::string>{"connected", "packet one", "packet two", "close", "failed 3"}),
-              _callback->calls());
-    // Closed by the client, then connected again by the sweep.
+              std::vector<std::string>(calls.begin(), calls.begin() + 5));
     ASSERT_TRUE(_callback->waitForConnected(2, WAIT));
     EXPECT_TRUE(_peer.waitForAccepted(2, WAIT));
 }
