@@ -257,8 +257,10 @@ TEST_F(RemoteEventClientTest, ClientsWithoutTheHeartbeatFlagNeverSendOne) {
         startClient(name, false, 20);
     }
     ASSERT_TRUE(waitForStates(2));
+    // Each client's attach has arrived (on a loaded machine it may come well after the connect),
+    // then fifteen heartbeat intervals pass.
+    ASSERT_TRUE(waitForPeerFrames(2));
     std::this_thread::sleep_for(300ms);
-    ASSERT_FALSE(frameTexts().empty());
     for (const std::string& text : frameTexts()) {
         EXPECT_EQ("attach user1", text);
     }
