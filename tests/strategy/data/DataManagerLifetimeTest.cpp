@@ -1,6 +1,5 @@
 // The data manager object: a fresh instance per reset, the engine link, and a reset that leaves
 // no client thread of the replaced instance running; and the configuration builds it at init.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include "strategy/data/DataProxy.h"
 #include "strategy/data/SignalProxy.h"
 #include "support/ScratchDirectory.h"
+#include "support/ThreadCount.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -33,14 +33,12 @@ public:
     int32_t getTradeDate() const override { return 20190102; }
 };
 
-int32_t threadCount() {
-    int32_t count = 0;
-    DIR* tasks = ::opendir("/proc/self/task");
-    while (const dirent* entry = ::readdir(tasks)) {
-        if (entry->d_name[0] != '.') ++count;
-    }
-    ::closedir(tasks);
-    return count;
+using kolvex3test::threadCount;
+
+// The thread count once the heartbeat threads of the replaced manager's clients are gone: a
+// joined thread may still be listed for a moment after the join returns.
+int32_t threadCountAfterReset(int32_t afterInit, int32_t clients) {
+    return kolvex3test::threadCountAtMost(afterInit - clients, std::chrono::seconds(30));
 }
 
 // Waits until the client is connected; bounded by a period only a fault would exceed.
@@ -103,7 +101,7 @@ TEST(DataManagerLifetime, ResetStopsTheReplacedClientsAndASecondManagerWorks) {
             afterInit[run] = threadCount();
         }
         DataManager::resetInstance();
-        afterReset[run] = threadCount();
+        afterReset[run] = threadCountAfterReset(afterInit[run], 1);
     }
     EXPECT_LT(afterReset[0], afterInit[0]);
     EXPECT_EQ(afterInit[1], afterInit[0]);
@@ -137,7 +135,7 @@ TEST(DataManagerLifetime, ResetStopsBothClientsAndTheFirstPassesStartAgain) {
             afterInit[run] = threadCount();
         }
         DataManager::resetInstance();
-        afterReset[run] = threadCount();
+        afterReset[run] = threadCountAfterReset(afterInit[run], 2);
     }
     // Each client has a heartbeat thread; the I/O thread stays for the process.
     EXPECT_GE(afterInit[0], before + 2);
