@@ -247,6 +247,7 @@ void RemoteEventClient::onConnected() {
         KLOG_INFO("onConnected!_remoteEP=" << _endpoint << "|subscribe size=" << _subscriptionKeys.size());
         resubscribeForNewConnection();
         reattach();
+        _restored = true;
     }
     // Outside the connect lock: an owner's callback may take a lock of its own that the owner
     // also holds while it subscribes (which takes the connect lock); holding both here would
@@ -274,6 +275,10 @@ void RemoteEventClient::onClose() {
     const sdkzif::TC_SocketAsyncPtr socket = currentSocket();
     KLOG_ERROR(_name << "|RemoteEventClient::onClose, ep:" << (socket ? socket->getHost() : _host) << ":"
                      << (socket ? socket->getPort() : _port));
+    {
+        std::lock_guard<std::recursive_mutex> lock(_connectLock);
+        _restored = false;
+    }
     if (_connectionStateCallback) _connectionStateCallback(false);
 }
 
@@ -288,13 +293,26 @@ void RemoteEventClient::onFailed(int32_t code, const std::string& text) {
 void RemoteEventClient::sendHeartBeat() {
     if (_stopped.load()) return;
     try {
-        if (!isConnected()) return;
+        // Under the connect lock, and only once onConnected has restored the connection: a beat
+        // sent before would reach the server ahead of the subscriptions and attaches.
+        std::lock_guard<std::recursive_mutex> lock(_connectLock);
+        const sdkzif::TC_SocketAsyncPtr socket = currentSocket();
+        if (!_restored || !socket) return;
+        // The drop count is read before the state: a close marks the connection closed before
+        // it empties the queue and moves the count on, so a beat whose connection closes after
+        // this check is refused below instead of going out first on the next connection with
+        // the counts of this one.
+        const uint64_t connection = socket->getQueueDropCount();
+        if (!socket->isConnected()) return;
         const sdkzif::TC_AutoPtr<Event> event = createEvent(HEART_BEAT_EVENT_ID);
         EVHeartBeat& beat = event->getObject<EVHeartBeat>();
         // Read before the send, so a heartbeat does not count itself.
         beat.sentCount = _sentCount.load();
         beat.recvCount = _receivedCount.load();
-        sendRemoteEvent(event);
+        event->setSendTime(sdkzif::TC_TimeUtil::nowMs());
+        if (socket->sendUnderDropCount(RemoteAsyncEventBuilder::makeBufferFromRemoteEvent(event), connection)) {
+            _sentCount.fetch_add(1);
+        }
     } catch (const std::exception& error) {
         KLOG_ERROR(_name << "|exception:" << error.what());
     } catch (...) {

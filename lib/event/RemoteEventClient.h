@@ -193,6 +193,9 @@ private:
     // a key queued under the count that a new connection finds is already on its way on that
     // connection. Guarded by _connectLock.
     std::map<std::string, uint64_t> _subscriptionKeys;
+    // Set once onConnected has restored the subscriptions and attaches of a new connection,
+    // cleared when it closes: heartbeats go out only in between. Guarded by _connectLock.
+    bool _restored = false;
 
     Peer2PeerMap _waiters;
     std::atomic<bool> _closeFlag{true};

@@ -153,6 +153,29 @@ TEST_F(RemoteEventClientTest, AfterAReconnectSubscriptionsInKeyOrderThenAttaches
     EXPECT_EQ(" client on failed!127.0.0.1:" + std::to_string(_peer.port()), failures().front().second);
 }
 
+TEST_F(RemoteEventClientTest, NoHeartbeatGoesOutOnANewConnectionBeforeItsSubscriptionsAndAttaches) {
+    // A beat every millisecond, and many keys to restore: a heartbeat thread that did not wait for
+    // the restoration would send beats in the midst of it.
+    constexpr int32_t keyCount = 300;
+    ClientPtr client = connectedClient("DataProxy", true, 1);
+    const LoopbackPeer::ClientId first = acceptedClient(1);
+    for (int32_t key = 0; key < keyCount; ++key) client->subscribe(KBAR_UPDATE_ID, "k" + std::to_string(key), "");
+    ASSERT_TRUE(waitForFramesAfterMarker(keyCount));
+
+    _peer.closeClient(first);
+    const LoopbackPeer::ClientId second = acceptedClient(2);
+    ASSERT_TRUE(waitForHeartbeats(second, 1));
+    const std::vector<std::string> frames = framesOf(second);
+    const auto firstBeat = std::find_if(frames.begin(), frames.end(), [](const std::string& text) {
+        return text.rfind("heartbeat ", 0) == 0;
+    });
+    // Every key and the attach came before the first beat, which counts what went out before it.
+    const std::vector<std::string> beforeBeat(frames.begin(), firstBeat);
+    ASSERT_EQ(static_cast<std::size_t>(keyCount + 1), beforeBeat.size());
+    EXPECT_EQ("attach user1", beforeBeat.back());
+    EXPECT_EQ("heartbeat " + std::to_string(keyCount + 1) + "/0", *firstBeat);
+}
+
 // A subscription made while the connection comes up lands before or after the connection's
 // re-subscription of every key; either way the server hears each key once on that connection
 // (a server that counts subscriptions would otherwise push everything twice). Each round is a

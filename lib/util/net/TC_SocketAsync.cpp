@@ -56,9 +56,26 @@ uint64_t TC_SocketAsync::send(const std::string& data, bool atFront) {
             _sendQueue.push_back(SendItem{data, 0});
         }
     }
+    requestDelivery();
+    return queuedUnder;
+}
+
+bool TC_SocketAsync::sendUnderDropCount(const std::string& data, uint64_t dropCount) {
+    {
+        std::lock_guard<std::mutex> lock(_sendQueueMutex);
+        if (_queueDropCount != dropCount) {
+            return false;
+        }
+        _sendQueue.push_back(SendItem{data, 0});
+    }
+    requestDelivery();
+    return true;
+}
+
+void TC_SocketAsync::requestDelivery() {
     if (isConnected()) {
         _core->postOperation(TC_SocketAsyncCore::OP_SEND, static_cast<uint32_t>(_id));
-        return queuedUnder;
+        return;
     }
     // Not connected: ask for a connect at most once per reconnect interval; the data waits in
     // the queue and goes out once the connect completes.
@@ -68,7 +85,6 @@ uint64_t TC_SocketAsync::send(const std::string& data, bool atFront) {
         _lastConnectRequestMs.store(now);
         _core->postOperation(TC_SocketAsyncCore::OP_CONNECT, static_cast<uint32_t>(_id));
     }
-    return queuedUnder;
 }
 
 uint64_t TC_SocketAsync::getQueueDropCount() {

@@ -83,6 +83,10 @@ public:
     // taken into a gathered write go out first. Returns the queue drop count the bytes were
     // queued under (see getQueueDropCount).
     uint64_t send(const std::string& data, bool atFront = false);
+    // Queues the bytes as send does, but only while the queue drop count is still `dropCount`:
+    // bytes meant for the connection that count was read on never go out on a later one. False,
+    // and nothing queued, once the count has moved on.
+    bool sendUnderDropCount(const std::string& data, uint64_t dropCount);
     // How many times the send queue has been emptied without sending (every close, a failed
     // socket set-up, an overfull queue). Bytes queued under the current count go out on the
     // current connection, or on the next one when not connected: whatever could keep them from
@@ -149,6 +153,9 @@ private:
     // Empties the send queue, with a WARN line giving the count when anything was dropped,
     // counting `alsoDropped` items dropped beside the queue.
     void dropSendQueue(const char* why, std::size_t alsoDropped = 0);
+    // After bytes were queued: asks the I/O thread to send them, or to connect when not
+    // connected (at most once per reconnect interval).
+    void requestDelivery();
 
     TC_SocketAsyncCore* _core;
     std::mutex _sendQueueMutex;

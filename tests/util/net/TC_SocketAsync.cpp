@@ -355,7 +355,7 @@ TEST_F(TC_SocketAsyncTest, RemovalFromTheCloseOfAReconnectEndsTheReconnect) {
 }
 
 // What was queued under the count that a new connection finds goes out on it; a close empties
-// the queue and advances the count.
+// the queue and advances the count, after which bytes sent under the count of before are refused.
 TEST_F(TC_SocketAsyncTest, TheQueueDropCountTellsWhatANewConnectionCarriesAlready) {
     TC_SocketAsyncPtr connection = connectionTo(_peer.port(), _callback);
     std::atomic<uint64_t> countAtConnect{0};
@@ -368,9 +368,11 @@ TEST_F(TC_SocketAsyncTest, TheQueueDropCountTellsWhatANewConnectionCarriesAlread
     connection->reconnect();
     ASSERT_TRUE(_callback->waitForConnected(2, WAIT));
     EXPECT_GT(countAtConnect.load(), first);
-    EXPECT_EQ(countAtConnect.load(), connection->send(LoopbackPeer::frame("second")));
-    ASSERT_TRUE(_peer.waitForFrames(2, WAIT));
-    EXPECT_EQ((std::vector<std::string>{"first", "second"}), _peer.receivedFrames());
+    EXPECT_FALSE(connection->sendUnderDropCount(LoopbackPeer::frame("meant for the first"), first));
+    EXPECT_TRUE(connection->sendUnderDropCount(LoopbackPeer::frame("second"), countAtConnect.load()));
+    EXPECT_EQ(countAtConnect.load(), connection->send(LoopbackPeer::frame("third")));
+    ASSERT_TRUE(_peer.waitForFrames(3, WAIT));
+    EXPECT_EQ((std::vector<std::string>{"first", "second", "third"}), _peer.receivedFrames());
 }
 
 TEST_F(TC_SocketAsyncTest, RemovedConnectionIsClosedAndNeverHeardOfAgain) {
