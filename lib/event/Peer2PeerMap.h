@@ -48,8 +48,9 @@ public:
     void abandonAll();
     // Wakes the waiter of the request id: its wait ends at once as unanswered. When no waiter has
     // the id yet (its requester is between deciding to send and adding its waiter), the waiter
-    // added later under the id starts abandoned, and its request is not sent. Request ids are never reused, so an id whose
-    // request has just ended and is remembered here stands for nothing.
+    // added later under the id starts abandoned, and its request is not sent. Request ids are
+    // never reused, so an id whose request has just ended and is remembered here stands for
+    // nothing.
     void abandon(const std::string& reqId);
     std::size_t size() const;
 

@@ -118,8 +118,8 @@ public:
                                 sdkzif::TC_AutoPtr<Event>& response, int32_t timeoutMs);
     // Ends the synchronous request of this request id as unanswered (9999) without stopping the
     // client: at once when it waits, and at its start, unsent, when it is about to be sent;
-    // every other request waits for its response as usual. For an owner that must end one wait of its own
-    // at once (an exit request ends the data preparation's fetch).
+    // every other request waits for its response as usual. For an owner that must end one wait
+    // of its own at once (an exit request ends the data preparation's fetch).
     void abandonRequest(const std::string& reqId);
     std::shared_ptr<Peer2Peer> addPeer2Peer(const sdkzif::TC_AutoPtr<Event>& request);
     // Completes the request waiting for the received event's request id, if any.

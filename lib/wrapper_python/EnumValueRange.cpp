@@ -35,10 +35,11 @@ public:
             throw bp::error_already_set();
         }
         const bp::tuple numberArguments(arguments.slice(1, bp::_));
-        const bp::object number(bp::handle<>(PyLong_Type.tp_new(&PyLong_Type, numberArguments.ptr(), keywords.ptr())));
+        const bp::object number(
+            bp::handle<>(PyLong_Type.tp_new(&PyLong_Type, numberArguments.ptr(), keywords.ptr())));
         if (!fitsNativeEnumeration(number.ptr())) {
-            PyErr_Format(PyExc_OverflowError, "%s(%S): an enumeration value must fit in 32 bits", reinterpret_cast<PyTypeObject*>(type)->tp_name,
-                         number.ptr());
+            PyErr_Format(PyExc_OverflowError, "%s(%S): an enumeration value must fit in 32 bits",
+                         reinterpret_cast<PyTypeObject*>(type)->tp_name, number.ptr());
             throw bp::error_already_set();
         }
         const bp::tuple checked = bp::make_tuple(number);
