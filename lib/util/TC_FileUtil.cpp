@@ -107,14 +107,16 @@ bool TC_FileUtil::makeDir(const std::string& path) { return makeDirErrorCode(pat
 bool TC_FileUtil::makeDirs(const std::string& path) { return makeDirsErrorCode(path) == 0; }
 
 int32_t TC_FileUtil::makeDirsErrorCode(const std::string& path) {
-    const std::string simplified = simplifyPath(path);
-    // Every prefix that ends before a '/' is made in turn; the first character is skipped so
-    // the root itself is never a prefix.
-    for (size_t pos = simplified.find('/', 1); pos != std::string::npos;
-         pos = simplified.find('/', pos + 1)) {
-        if (const int32_t error = makeDirErrorCode(simplified.substr(0, pos))) return error;
+    // Each level is made as the system resolves the path when a file under it is opened later,
+    // so the path is never simplified by text: "x/.." leads where the system takes it (through a
+    // link, to the parent of the link's target), and fails where the system fails (x a file).
+    // The first character is skipped so the root itself is never a level; an empty step between
+    // two '/' is no level either.
+    for (size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1)) {
+        if (path[pos - 1] == '/') continue;
+        if (const int32_t error = makeDirErrorCode(path.substr(0, pos))) return error;
     }
-    return makeDirErrorCode(simplified);
+    return makeDirErrorCode(path);
 }
 
 int32_t TC_FileUtil::removePath(const std::string& path, bool recursive) {

@@ -40,7 +40,8 @@ public:
     // True when the directory was made or already exists as a directory.
     static bool makeDir(const std::string& path);
 
-    // Makes the directory and its missing parents; true when it exists as a directory at the end.
+    // Makes the directory and its missing parents, each level as the system resolves it (".."
+    // and links are not simplified by text); true when it exists as a directory at the end.
     static bool makeDirs(const std::string& path);
     // makeDirs that tells why it failed: 0 when the directory exists at the end, else the errno
     // of the first level that could not be made (ENOTDIR when something else stands there).

@@ -117,7 +117,8 @@ def test_a_data_host_that_cannot_be_reached_fails_the_start(tmp_path, peers):
     ("plain", "Not a directory"),  # a file where the data folder should be
     ("plain/data", "Not a directory"),  # a file in its path
     ("x" * 300, "File name too long"),
-], ids=["file-in-its-place", "file-in-its-path", "name-too-long"])
+    ("plain/../data2", "Not a directory"),  # ".." after a file, which the system refuses to enter
+], ids=["file-in-its-place", "file-in-its-path", "name-too-long", "parent-of-a-file"])
 def test_a_data_folder_that_cannot_be_made_fails_the_start_with_its_reason(tmp_path, peers, folder, reason):
     (tmp_path / "plain").write_text("a file")
     directory = tmp_path / folder
@@ -137,6 +138,23 @@ def test_a_data_folder_that_cannot_be_made_fails_the_start_with_its_reason(tmp_p
     assert [line for line in lines if line.startswith(("failed:", "started"))] == [
         f"failed: create data directory failed!dir={directory} :{reason}"], result.stdout + result.stderr
     assert lines[-1] == "ok"
+
+
+def test_a_data_folder_through_a_link_and_its_parent_step_is_where_the_system_opens_it(tmp_path, peers):
+    # link/.. is the parent of the link's target, not tmp_path: the folder and the stored bars
+    # are there.
+    (tmp_path / "elsewhere" / "inner").mkdir(parents=True)
+    (tmp_path / "link").symlink_to(tmp_path / "elsewhere" / "inner")
+    result = run_session(tmp_path, peers, f"""
+        start({str(tmp_path / "link" / ".." / "data")!r})
+        bars = D.getTradeDayBars(20190103, ["600000.CS"], 60)
+        print("bars", len(bars["600000.CS"]))
+        D.release()
+    """)
+    assert result.returncode == 0, result.stdout + result.stderr
+    assert "bars 240" in result.stdout.splitlines(), result.stdout + result.stderr
+    assert not (tmp_path / "data").exists()
+    assert any(path.is_file() for path in (tmp_path / "elsewhere" / "data").rglob("*"))
 
 
 def test_more_fields_than_the_user_may_require(tmp_path, peers):

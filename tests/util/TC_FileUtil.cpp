@@ -158,6 +158,25 @@ TEST_F(TC_FileUtilTest, MakeDirsErrorCodeTellsWhyALevelCannotBeMade) {
     EXPECT_EQ(TC_FileUtil::makeDirsErrorCode(path("made/2024")), 0);  // already there
 }
 
+// A ".." step is taken as the system takes it when a file under the folder is opened later:
+// after a file it fails, after a link it leads to the parent of the link's target.
+TEST_F(TC_FileUtilTest, MakeDirsResolvesParentStepsAsTheSystemDoes) {
+    write("plain");
+    EXPECT_EQ(TC_FileUtil::makeDirsErrorCode(path("plain/../data2")), ENOTDIR);
+    EXPECT_FALSE(present("data2"));
+
+    ASSERT_TRUE(TC_FileUtil::makeDirs(path("elsewhere/inner")));
+    ASSERT_EQ(::symlink(path("elsewhere/inner").c_str(), path("link").c_str()), 0);
+    EXPECT_EQ(TC_FileUtil::makeDirsErrorCode(path("link/../data")), 0);
+    EXPECT_TRUE(present("elsewhere/data"));
+    EXPECT_FALSE(present("data"));
+
+    // A missing level before ".." is made, as opening a file below it needs it.
+    EXPECT_EQ(TC_FileUtil::makeDirsErrorCode(path("fresh/../data3")), 0);
+    EXPECT_TRUE(present("fresh"));
+    EXPECT_TRUE(present("data3"));
+}
+
 TEST_F(TC_FileUtilTest, ListDirectoryRecursiveListsADirectoryBeforeItsEntries) {
     ASSERT_TRUE(TC_FileUtil::makeDirs(path("d/e")));
     write("d/e/f");
