@@ -19,6 +19,16 @@ bool fitsNativeEnumeration(PyObject* number) {
            value <= std::numeric_limits<int32_t>::max();
 }
 
+// The number as a refusal shows it: its digits, or its width in bits when it has more digits than
+// the interpreter writes (int's limit on string conversion), so that the refusal keeps its text.
+bp::object refusedNumberText(const bp::object& number) {
+    PyObject* digits = PyObject_Str(number.ptr());
+    if (digits != nullptr) return bp::object(bp::handle<>(digits));
+    PyErr_Clear();
+    const bp::object bits = number.attr("bit_length")();
+    return bp::str("a number of ") + bp::str(bits) + bp::str(" bits");
+}
+
 // The enumeration's __new__ (type, *arguments, **keywords). It builds values of its own
 // enumeration and of subclasses only, as int.__new__ refuses a type that is not an int.
 class NewValueInRange {
@@ -39,7 +49,7 @@ public:
             bp::handle<>(PyLong_Type.tp_new(&PyLong_Type, numberArguments.ptr(), keywords.ptr())));
         if (!fitsNativeEnumeration(number.ptr())) {
             PyErr_Format(PyExc_OverflowError, "%s(%S): an enumeration value must fit in 32 bits",
-                         reinterpret_cast<PyTypeObject*>(type)->tp_name, number.ptr());
+                         reinterpret_cast<PyTypeObject*>(type)->tp_name, refusedNumberText(number).ptr());
             throw bp::error_already_set();
         }
         const bp::tuple checked = bp::make_tuple(number);

@@ -209,6 +209,14 @@ def test_an_enumeration_refuses_a_number_beyond_32_bits(tmp_path):
     assert result.stdout.splitlines() == expected + ["done"]
 
 
+def test_an_enumeration_refuses_a_number_too_long_to_write_with_its_width():
+    # int writes at most 4300 digits, so the refusal names the number by its width in bits.
+    for number in (10**5000, -10**5000):
+        with pytest.raises(OverflowError) as refusal:
+            k.ETimeSpan(number)
+        assert str(refusal.value) == "ETimeSpan(a number of 16610 bits): an enumeration value must fit in 32 bits"
+
+
 def test_an_enumeration_reads_its_number_as_int_does():
     assert k.ETimeSpan(60) == k.ETimeSpan.MIN_1 and type(k.ETimeSpan(60)) is k.ETimeSpan
     assert k.ETimeSpan() == 0 and k.ETimeSpan("3c", 16) == 60 and k.ETimeSpan(60.5) == 60
