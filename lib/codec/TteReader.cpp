@@ -140,6 +140,7 @@ bool TteReader::searchFieldStepping(uint8_t tag, TteHead& head)
                 head = next;
                 return true;
             }
+            ++steppedOverFields_;
             skipField(next.type);
         }
         return false;
@@ -249,11 +250,12 @@ void TteReader::skipToStructEndStepping()
     {
         const TteHead head = peekHead();
         position_ += head.size;
-        skipField(head.type);
         if (head.type == TteType::StructEnd)
         {
             return;
         }
+        ++steppedOverFields_;
+        skipField(head.type);
     }
 }
 

@@ -62,6 +62,10 @@ public:
     const char* getData() const { return data_; }
     uint64_t getLength() const { return length_; }
     uint64_t getPosition() const { return position_; }
+    // How many fields a search or the close of a nested record stepped over because no read
+    // asked for them. A stored form that must be read whole checks it is 0 (see
+    // ryn::requireReadWhole): a field stepped over is data the record never took.
+    uint64_t getSteppedOverFields() const { return steppedOverFields_; }
 
     // ---- raw bytes ----
     // Copies count bytes starting offset bytes after the position; the position does not move.
@@ -190,6 +194,7 @@ private:
     int8_t precision_ = static_cast<int8_t>(kTteNoPrecision);
     TtePrecisionStack<int8_t> precisionStack_;
     uint32_t nestingDepth_ = 0;
+    uint64_t steppedOverFields_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

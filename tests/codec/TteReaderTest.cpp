@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 
+#include "TteSampleRecords.h"
 #include "TteTestBytes.h"
 #include "codec/TteException.h"
 #include "codec/TteReader.h"
@@ -144,6 +145,40 @@ TEST(TteReader, FieldSearchStepsOverSmallerTagsAndStopsAtLargerOrStructEnd)
     reader.read(byte, 3, false);
     EXPECT_EQ(byte, 'k');
     EXPECT_EQ(reader.getPosition(), 0u);
+}
+
+// The fields no read asked for are counted: those a search stepped over and those the close of a
+// nested record dropped; the fields read and the struct end are not.
+TEST(TteReader, FieldsSteppedOverAreCounted)
+{
+    // Fields of tags 2 (int32), 3 (string) and 5 (int8).
+    ExactInput input(hexBytes("21 01 2C 36 01 61 50 09"));
+    {
+        TteReader reader = input.reader();
+        int32_t value = 0;
+        reader.read(value, 2, true);
+        reader.read(value, 5, true);
+        EXPECT_EQ(reader.getSteppedOverFields(), 1u);
+    }
+    {
+        TteReader reader = input.reader();
+        int32_t value = 0;
+        std::string text;
+        reader.read(value, 2, true);
+        reader.read(text, 3, true);
+        reader.read(value, 4, false);  // absent: the larger tag is left, not stepped over
+        EXPECT_EQ(reader.getSteppedOverFields(), 0u);
+        reader.read(value, 5, true);
+        EXPECT_EQ(reader.getSteppedOverFields(), 0u);
+    }
+    // A nested item (id 1) with an unknown field of tag 5 after its own, then the struct end.
+    ExactInput nested(hexBytes("0A 00 01 50 07 0B"));
+    TteReader reader = nested.reader();
+    tte_sample::SampleItem item;
+    reader.read(item, 0, true);
+    EXPECT_EQ(item.id, 1);
+    EXPECT_EQ(reader.getPosition(), 6u);
+    EXPECT_EQ(reader.getSteppedOverFields(), 1u);
 }
 
 TEST(TteReader, FieldSearchFindsTwoByteHeadsAndStopsAtOneCutShort)

@@ -192,3 +192,23 @@ def test_a_session_answers_lists_of_dates_exchange_rates_and_set_members(tmp_pat
     """)
     assert result.returncode == 0, result.stdout + result.stderr
     assert result.stdout.splitlines()[-1] == "ok"
+
+
+def test_a_stored_tick_blob_damaged_at_its_head_is_fetched_again_in_both_forms(tmp_path, peers):
+    # The first byte of the stored quote list made a head of a larger tag: read with an optional
+    # read it gave no quote and no error. It does not read whole, so the day is fetched again.
+    result = run_session(tmp_path, peers, """
+        import pathlib, sqlite3
+        start()
+        assert len(D.getTradeDayQuotesDF(20190103, "600000.CS")) == 10
+        (day,) = [path for path in pathlib.Path({directory!r}).rglob("20190103") if path.is_file()]
+        for read in (D.getTradeDayQuotesDF, D.getTradeDayQuotes):
+            with sqlite3.connect(day) as db:
+                (data,) = db.execute("SELECT data FROM BAR WHERE symbol='600000.CS' AND type=0").fetchone()
+                db.execute("UPDATE BAR SET data=? WHERE symbol='600000.CS' AND type=0", (b"\\x19" + data[1:],))
+            db.close()
+            print(read.__name__, len(read(20190103, "600000.CS")))
+        D.release()
+    """.replace("{directory!r}", repr(str(tmp_path / "data"))))
+    assert result.returncode == 0, result.stdout + result.stderr
+    assert result.stdout.splitlines()[-2:] == ["getTradeDayQuotesDF 10", "getTradeDayQuotes 10"]

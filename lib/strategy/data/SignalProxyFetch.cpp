@@ -6,7 +6,6 @@
 #include <exception>
 #include <sstream>
 
-#include "codec/TteReader.h"
 #include "common/DateUtil.h"
 #include "common/ENO.h"
 #include "common/FirstDataDate.h"
@@ -22,6 +21,7 @@
 #include "strategy/data/SignalProxy.h"
 #include "strategy/data/SymbolDayChecks.h"
 #include "strategy/store/KBarKey.h"
+#include "strategy/store/QuoteListBin.h"
 #include "util/TC_Logger.h"
 #include "util/TC_TimeUtil.h"
 #include "util/platform/ThreadId.h"
@@ -44,12 +44,10 @@ void barTypeOfSpan(int32_t timeSpan, int32_t& barType, int32_t& interval) {
     }
 }
 
-// The quotes of a stored tick blob: a list of quotes at tag 0.
+// The quotes of a stored tick blob; false with an ERROR line when it does not read whole.
 bool readStoredQuotes(const std::string& blob, std::vector<algo::Quote>& quotes) {
-    quotes.clear();
     try {
-        sdkzif::TteReader reader(blob.data(), blob.size());
-        reader.read(quotes, 0, false);
+        quotesFromBin(blob, quotes);
     } catch (const std::exception& error) {
         KLOG_ERROR("unpack quote blob failed!error=" << error.what() << "|size=" << blob.size());
         return false;

@@ -12,24 +12,19 @@ namespace ryn {
 
 bool SignalProxy::decodeStoredBars(const std::string& symbol, const std::string& blob, int32_t tradeDate,
                                    int32_t barType, int32_t interval, std::vector<algo::KBar>& bars) {
+    // Read whole, bars in increasing timeStop, as in a history read: a group read in part would
+    // deliver a short day, bars out of order or twice wrong closes.
     algo::KBarGroup group;
-    try {
-        if (!KBarProxy::binToBarGroup(blob, group)) {
-            KLOG_ERROR("kbar proxy uncompree failed!symbol=" << symbol << "|currentTradeDate=" << tradeDate
-                                                             << "|barType=" << barType << "|interval=" << interval);
-            return false;
-        }
-    } catch (const std::exception& error) {
-        KLOG_ERROR("kbar group does not decode!symbol=" << symbol << "|currentTradeDate=" << tradeDate
-                                                        << "|barType=" << barType << "|interval=" << interval
-                                                        << "|error=" << error.what());
+    int code = ENO_SUCC;
+    const std::string fault = KBarGroupCheck::readGroup(blob, group, code);
+    if (code == ENO_DATA_UNCOMPRESS_FAIL) {
+        KLOG_ERROR("kbar proxy uncompree failed!symbol=" << symbol << "|currentTradeDate=" << tradeDate
+                                                         << "|barType=" << barType << "|interval=" << interval);
         return false;
     }
-    // Bars out of order or twice would give wrong closes, as in a history read.
-    const std::string fault = KBarGroupCheck::orderFault(group.bars);
     if (!fault.empty()) {
-        KLOG_ERROR("kbar group unsound!symbol=" << symbol << "|currentTradeDate=" << tradeDate << "|barType="
-                                                << barType << "|interval=" << interval << "|" << fault);
+        KLOG_ERROR("kbar group unreadable!symbol=" << symbol << "|currentTradeDate=" << tradeDate << "|barType="
+                                                   << barType << "|interval=" << interval << "|" << fault);
         return false;
     }
     bars = std::move(group.bars);

@@ -2,13 +2,13 @@
 
 #include <sstream>
 
-#include "codec/TteException.h"
 #include "common/DateUtil.h"
 #include "common/ENO.h"
 #include "common/StrategyException.h"
 #include "records/algo/KBarGroup.h"
 #include "records/algo/KBarList.h"
 #include "refdata/MarketSessionManager.h"
+#include "strategy/store/KBarGroupCheck.h"
 #include "util/TC_Logger.h"
 
 namespace ryn {
@@ -58,17 +58,16 @@ void VwapProfileBuilder::addDay(int32_t day, const std::vector<std::string>& sym
 
 void VwapProfileBuilder::addGroup(int32_t day, const std::string& symbol, const std::string& blob,
                                   VolumeProfiles& profiles) const {
+    // Read as every other reader of a stored group reads it: whole, its bars in increasing
+    // timeStop. A group read in part would give a short day, a doubled bar twice its volume.
     algo::KBarGroup group;
-    bool decoded = false;
-    // A blob that uncompresses but does not decode is as unusable as one that does not uncompress.
-    try {
-        decoded = KBarProxy::binToBarGroup(blob, group);
-    } catch (const sdkzif::TteException&) {
-        decoded = false;
-    }
-    if (!decoded) {
+    int code = ENO_SUCC;
+    const std::string fault = KBarGroupCheck::readGroup(blob, group, code);
+    if (!fault.empty()) {
         KLOG_ERROR("kbar proxy uncompree failed!symbol=" << symbol << "|tradeDate=" << day << "|barType="
-                                                         << slotBars_.barType << "|interval=" << slotBars_.interval);
+                                                         << slotBars_.barType << "|interval=" << slotBars_.interval
+                                                         << "|" << fault);
+        // Skipped as a missing day is: the profile reads the cache alone and fetches nothing.
         return;
     }
     for (const algo::KBar& bar : group.bars) addBar(symbol, bar, profiles);

@@ -22,7 +22,8 @@ public:
 
     // Adds to `profiles` the bars of the market's symbols over up to avg_count trade days of the
     // market before the trade date whose time of day is not after end_time. A day without a cache
-    // file is skipped; a group that does not decode is skipped; any other read failure throws
+    // file is skipped; a group that does not read (KBarGroupCheck::readGroup: not whole, or bars
+    // out of order) is skipped with an ERROR line; any other read failure throws
     // StrategyException "The algr calc volume failed!read bar data fail!".
     void addMarket(const std::string& market, const std::vector<std::string>& symbols, VolumeProfiles& profiles);
 

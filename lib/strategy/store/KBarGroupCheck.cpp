@@ -5,6 +5,7 @@
 #include "records/algo/KBarGroupBin.h"
 #include "strategy/store/BinToObj.h"
 #include "strategy/store/CompressUtil.h"
+#include "strategy/store/KBarProxy.h"
 
 namespace ryn {
 
@@ -30,16 +31,14 @@ std::string KBarGroupCheck::blobFault(const std::string& blob, int& code) {
 std::string KBarGroupCheck::decodedFault(const std::string& blob, std::string& text, algo::KBarGroupBin& groupBin,
                                          algo::KBar& bar, int& code) {
     code = ENO_DATA_UNCOMPRESS_FAIL;
-    if (!CompressUtil::lz4Uncompress(blob.data(), blob.size(), text)) {
-        return "does not uncompress|size=" + std::to_string(blob.size());
-    }
+    if (!CompressUtil::lz4Uncompress(blob.data(), blob.size(), text)) return uncompressFault(blob);
     try {
-        binToObj(text, groupBin);
+        binToObjWhole(text, groupBin);
         int64_t previous = 0;
         for (std::size_t index = 0; index < groupBin.data.size(); ++index) {
             // An empty encoding stands for a default bar, as the group's reader makes it.
             bar.resetDefault();
-            binToObj(groupBin.data[index].binData, bar);
+            binToObjWhole(groupBin.data[index].binData, bar);
             if (index > 0 && bar.timeStop <= previous) {
                 code = ENO_KBAR_DATA_UNVALID;
                 return orderFaultText(index, previous, bar.timeStop);
@@ -47,10 +46,27 @@ std::string KBarGroupCheck::decodedFault(const std::string& blob, std::string& t
             previous = bar.timeStop;
         }
     } catch (const sdkzif::TteException& error) {
-        return std::string("does not decode|error=") + error.what();
+        return decodeFault(error);
     }
     code = ENO_SUCC;
     return std::string();
+}
+
+std::string KBarGroupCheck::readGroup(const std::string& blob, algo::KBarGroup& group, int& code) {
+    code = ENO_DATA_UNCOMPRESS_FAIL;
+    std::string text;
+    if (!CompressUtil::lz4Uncompress(blob.data(), blob.size(), text)) return uncompressFault(blob);
+    code = ENO_DATA_RD_EXCEPTION;
+    try {
+        algo::KBarGroupBin groupBin;
+        binToObjWhole(text, groupBin);
+        group = KBarProxy::toBarGroup(groupBin);  // each bar read whole
+    } catch (const sdkzif::TteException& error) {
+        return decodeFault(error);
+    }
+    std::string fault = orderFault(group.bars);
+    code = fault.empty() ? ENO_SUCC : ENO_KBAR_DATA_UNVALID;
+    return fault;
 }
 
 std::string KBarGroupCheck::orderFault(const std::vector<algo::KBar>& bars) {
@@ -60,6 +76,14 @@ std::string KBarGroupCheck::orderFault(const std::vector<algo::KBar>& bars) {
         }
     }
     return std::string();
+}
+
+std::string KBarGroupCheck::uncompressFault(const std::string& blob) {
+    return "does not uncompress|size=" + std::to_string(blob.size());
+}
+
+std::string KBarGroupCheck::decodeFault(const std::exception& error) {
+    return std::string("does not decode|error=") + error.what();
 }
 
 std::string KBarGroupCheck::orderFaultText(std::size_t index, int64_t previous, int64_t timeStop) {

@@ -87,8 +87,8 @@ public:
     static bool transToBin(const algo::KBarGroupBin& groupBin, std::string& out);
 
     // Uncompresses the blob and decodes it into `out`; false (out untouched) with an ERROR line
-    // when the blob does not uncompress. A blob that uncompresses but does not decode raises the
-    // codec's decode exception.
+    // when the blob does not uncompress. A blob that uncompresses but does not decode, or does
+    // not read whole (requireReadWhole), raises the codec's decode exception.
     static bool binToBarGroupBin(const std::string& bin, algo::KBarGroupBin& out);
 
     // binToBarGroupBin, then toBarGroup into `out`.
@@ -96,7 +96,8 @@ public:
 
     // Between a group and its stored form; the group's precision byte is not carried over.
     static algo::KBarGroupBin toBarGroupBin(const algo::KBarGroup& group);
-    // A bar whose encoding does not decode raises the codec's decode exception.
+    // A bar whose encoding does not decode or does not read whole raises the codec's decode
+    // exception.
     static algo::KBarGroup toBarGroup(const algo::KBarGroupBin& groupBin);
 
     // One bar and its stored entry: the entry's time stamp is the bar's timeStop; the bar comes

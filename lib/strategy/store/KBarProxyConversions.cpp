@@ -27,7 +27,8 @@ bool KBarProxy::binToBarGroupBin(const std::string& bin, algo::KBarGroupBin& out
         KLOG_ERROR("kbar proxy uncompree failed!|bin=" << bin.size());
         return false;
     }
-    binToObj(text, out);
+    // Read whole: a group read in part would hand on an empty or a short day as a sound one.
+    binToObjWhole(text, out);
     return true;
 }
 
@@ -65,7 +66,7 @@ algo::TimeStampKBar KBarProxy::toTimeStampKBar(const algo::KBar& bar) {
 
 algo::KBar KBarProxy::toKBar(const algo::TimeStampKBar& entry) {
     algo::KBar bar;
-    binToObj(entry.binData, bar);
+    binToObjWhole(entry.binData, bar);
     return bar;
 }
 

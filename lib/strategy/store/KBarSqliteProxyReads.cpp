@@ -156,30 +156,17 @@ std::map<int32_t, std::vector<std::string>> KBarSqliteProxy::takeUnreadable(int3
 
 bool KBarSqliteProxy::readStoredGroup(const std::string& key, int32_t date, int32_t barType, int32_t interval,
                                       const std::string& blob, algo::KBarGroup& group) {
-    std::string text;
-    if (!CompressUtil::lz4Uncompress(blob.data(), blob.size(), text)) {
+    // A group read in part, or with bars out of order or twice (stored before such groups were
+    // refused), would give a short or a wrong history: the read fails instead.
+    int code = ENO_SUCC;
+    const std::string fault = KBarGroupCheck::readGroup(blob, group, code);
+    if (code == ENO_DATA_UNCOMPRESS_FAIL) {
         KLOG_ERROR("kbar proxy uncompree failed!"
                    << "|currentTradeDate=" << date << "|barType=" << barType << "|interval=" << interval);
-        return false;
+    } else if (!fault.empty()) {
+        KLOG_ERROR("kbar group unreadable!barKey=" << key << "|tradeDate=" << date << "|" << fault);
     }
-    // A blob that uncompresses but does not decode is as corrupt as one that does not
-    // uncompress: the read fails with the same code, no codec exception leaves the store.
-    try {
-        algo::KBarGroupBin groupBin;
-        binToObj(text, groupBin);
-        group = toBarGroup(groupBin);
-    } catch (const sdkzif::TteException& e) {
-        KLOG_ERROR("kbar group does not decode!barKey=" << key << "|tradeDate=" << date << "|error=" << e.what());
-        return false;
-    }
-    // Bars out of order or twice (stored before such groups were refused) would give wrong
-    // closes: the read fails instead.
-    const std::string fault = KBarGroupCheck::orderFault(group.bars);
-    if (!fault.empty()) {
-        KLOG_ERROR("kbar group unsound!barKey=" << key << "|tradeDate=" << date << "|" << fault);
-        return false;
-    }
-    return true;
+    return fault.empty();
 }
 
 int KBarSqliteProxy::unfetchedCode(const std::string& key, const algo::RefData& refData, int32_t tradeDate,

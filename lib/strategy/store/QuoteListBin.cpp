@@ -2,6 +2,7 @@
 
 #include "codec/TteReader.h"
 #include "codec/TteWriter.h"
+#include "strategy/store/BinToObj.h"
 
 namespace ryn {
 
@@ -12,10 +13,18 @@ std::string objToBin<std::vector<algo::Quote>>(const std::vector<algo::Quote>& q
     return std::string(writer.getBuffer(), writer.getLength());
 }
 
-void forEachQuoteInBin(const std::string& bin, const std::function<void(const algo::Quote&)>& onQuote) {
+void quotesFromBin(const std::string& bin, std::vector<algo::Quote>& quotes) {
+    quotes.clear();
+    if (bin.empty()) return;
     sdkzif::TteReader reader(bin.data(), bin.size());
+    // The writer always writes the list, an empty one included.
+    reader.read(quotes, 0, true);
+    requireReadWhole(reader);
+}
+
+void forEachQuoteInBin(const std::string& bin, const std::function<void(const algo::Quote&)>& onQuote) {
     std::vector<algo::Quote> quotes;
-    reader.read(quotes, 0, false);
+    quotesFromBin(bin, quotes);
     for (const algo::Quote& quote : quotes) onQuote(quote);
 }
 

@@ -14,8 +14,13 @@ namespace ryn {
 template <>
 std::string objToBin<std::vector<algo::Quote>>(const std::vector<algo::Quote>& quotes);
 
-// Calls `onQuote` once per quote of the list, in stored order; an empty text holds no list and
-// gives no call. Bytes that do not decode raise the codec's exception.
+// The quotes of a stored tick blob, in stored order, into `quotes` (replaced). An empty blob
+// holds no list (a day stored without ticks) and gives none. Any other blob must hold the list
+// and be read whole (requireReadWhole): a damaged head would otherwise read as "no list" and a
+// day of ticks as an empty one. Bytes that do not read so raise the codec's exception.
+void quotesFromBin(const std::string& bin, std::vector<algo::Quote>& quotes);
+
+// Calls `onQuote` once per quote of quotesFromBin, in stored order.
 void forEachQuoteInBin(const std::string& bin, const std::function<void(const algo::Quote&)>& onQuote);
 
 }  // namespace ryn

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/StrategyException.h"
+#include "support/DamagedBlobs.h"
 #include "support/KBarBlobs.h"
 #include "support/MinuteHistoryRequest.h"
 #include "strategy/store/KBarSqliteProxy.h"
@@ -40,6 +41,18 @@ struct Collected {
 
 int64_t at(int32_t date, int64_t hours, int64_t minutes) {
     return ryn::DateUtil::dateStrToMs(std::to_string(date)) + (hours * 3600 + minutes * 60) * 1000;
+}
+
+// A spoiling that puts these bytes in place of the stored ones.
+std::function<std::string(const std::string&)> replacedBy(const std::string& bytes) {
+    return [bytes](const std::string&) { return bytes; };
+}
+
+// The data of the stock's stored row of the span in a trade date's file.
+std::string storedData(const std::string& file, int64_t type) {
+    const auto rows = kbar_blobs::RawDatabase(file).rows("SELECT data FROM BAR WHERE symbol='" + std::string(kStock) +
+                                                         "' AND type=" + std::to_string(type));
+    return rows.at(0).at(0);
 }
 
 class SignalProxyFetch : public SignalProxyFixture {
@@ -495,49 +508,58 @@ TEST_F(SignalProxyFetch, AStoredGroupThatDoesNotReadIsFetchedAgainByEveryRead) {
     ryn::StaticConfigManager::getInstance()->fetchDataRetryCount = 1;
     // Stored groups of 2019-01-02 to 2019-01-04; the one of 2019-01-03 is spoiled.
     constexpr int32_t kSpoiledDay = 20190103;
-    const struct {
-        const char* path;
+    using Read = std::function<int(ryn::SignalProxy&, std::size_t&)>;  // the code, and what it delivered
+    const Read dayBars = [](ryn::SignalProxy& proxy, std::size_t& bars) {
+        Collected collected;
+        const int code = proxy.getTradeDayBars(kSpoiledDay, {kStock}, 60, collected.callback());
+        for (const auto& group : collected.groups) bars += group.size();
+        return code;
+    };
+    const Read rangeBars = [](ryn::SignalProxy& proxy, std::size_t& bars) {
+        Collected collected;
+        const int code = proxy.getRangeDaysBars(20190102, 20190104, kStock, 60, 0, collected.callback(), false);
+        for (const auto& group : collected.groups) bars += group.size();
+        return code;
+    };
+    const Read history = [](ryn::SignalProxy& proxy, std::size_t& bars) {
+        std::vector<algo::KBar> read;
+        const int code = proxy.getBars(minuteHistoryRequest(kStock, 20190104, 300), read);
+        bars = read.size();
+        return code;
+    };
+    const Read ticks = [](ryn::SignalProxy& proxy, std::size_t& quotes) {
+        return proxy.getTradeDayQuotes(kSpoiledDay, kStock, [&quotes](const algo::Quote&) { ++quotes; });
+    };
+    struct Case {
+        std::string path;
         int64_t storedType;  // the spoiled row's span in seconds
-        std::string spoiled;
-        std::function<int(ryn::SignalProxy&, std::size_t&)> read;  // the code, and what it delivered
+        std::function<std::string(const std::string& stored)> spoil;
+        Read read;
         std::size_t expected;
-    } cases[] = {
-        {"day bars", 60, "not an lz4 block",
-         [](ryn::SignalProxy& proxy, std::size_t& bars) {
-             Collected collected;
-             const int code = proxy.getTradeDayBars(kSpoiledDay, {kStock}, 60, collected.callback());
-             for (const auto& group : collected.groups) bars += group.size();
-             return code;
-         },
-         240},
-        {"range bars", 60, kbar_blobs::lz4("\x0a\x0a\x0a"),
-         [](ryn::SignalProxy& proxy, std::size_t& bars) {
-             Collected collected;
-             const int code = proxy.getRangeDaysBars(20190102, 20190104, kStock, 60, 0, collected.callback(), false);
-             for (const auto& group : collected.groups) bars += group.size();
-             return code;
-         },
-         720},
+    };
+    std::vector<Case> cases = {
+        {"day bars", 60, replacedBy("not an lz4 block"), dayBars, 240},
+        {"range bars", 60, replacedBy(kbar_blobs::lz4("\x0a\x0a\x0a")), rangeBars, 720},
         {"history", 60,
          // Bars out of order: they decode, but would give wrong closes.
-         [] {
+         replacedBy([] {
              std::vector<algo::KBar> bars = BarHostPeer::bars(kStock, kSpoiledDay, kMinuteBars, 1);
              std::swap(bars[10], bars[11]);
              return kbar_blobs::groupBlob(kStock, 60, bars);
-         }(),
-         [](ryn::SignalProxy& proxy, std::size_t& bars) {
-             std::vector<algo::KBar> read;
-             const int code = proxy.getBars(minuteHistoryRequest(kStock, 20190104, 300), read);
-             bars = read.size();
-             return code;
-         },
-         300},
-        {"ticks", 0, std::string("\x09\x02\xff\xff\xff\xff", 6),
-         [](ryn::SignalProxy& proxy, std::size_t& quotes) {
-             return proxy.getTradeDayQuotes(kSpoiledDay, kStock, [&quotes](const algo::Quote&) { ++quotes; });
-         },
-         10},
+         }()),
+         history, 300},
+        {"ticks", 0, replacedBy(std::string("\x09\x02\xff\xff\xff\xff", 6)), ticks, 10},
     };
+    // Blobs that read only in part, on every path: read with optional reads they gave a day with
+    // fewer bars or quotes (or none) with success.
+    for (const damaged_blobs::Damage& damage : damaged_blobs::groupDamages()) {
+        cases.push_back({std::string("day bars, ") + damage.name, 60, damage.apply, dayBars, 240});
+        cases.push_back({std::string("range bars, ") + damage.name, 60, damage.apply, rangeBars, 720});
+        cases.push_back({std::string("history, ") + damage.name, 60, damage.apply, history, 300});
+    }
+    for (const damaged_blobs::Damage& damage : damaged_blobs::tickDamages()) {
+        cases.push_back({std::string("ticks, ") + damage.name, 0, damage.apply, ticks, 10});
+    }
     const auto connected = [this](const std::string& cacheDir) {
         auto proxy = std::make_unique<ryn::SignalProxy>(_owner);
         proxy->initSignalProxy("user1", "127.0.0.1", _peer.port(), cacheDir);
@@ -557,7 +579,8 @@ TEST_F(SignalProxyFetch, AStoredGroupThatDoesNotReadIsFetchedAgainByEveryRead) {
         }
         writer->stop();
         const std::string file = cache.path() + "/2019/" + std::to_string(kSpoiledDay);
-        kbar_blobs::spoilOutsideSqlite(file, kStock, c.storedType, c.spoiled);
+        const std::string spoiled = c.spoil(storedData(file, c.storedType));
+        kbar_blobs::spoilOutsideSqlite(file, kStock, c.storedType, spoiled);
 
         // A later session: its listing of the day trusts the file's mark.
         const std::unique_ptr<ryn::SignalProxy> later = connected(cache.path());
@@ -568,7 +591,7 @@ TEST_F(SignalProxyFetch, AStoredGroupThatDoesNotReadIsFetchedAgainByEveryRead) {
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(code, 0);
         EXPECT_EQ(delivered, c.expected);
-        ASSERT_EQ(_peer.barSetRequestCount(), before + 1);
+        EXPECT_EQ(_peer.barSetRequestCount(), before + 1);
         EXPECT_EQ(_peer.barSetRequests().back().symbols, std::vector<std::string>{kStock});
         EXPECT_EQ(_peer.barSetRequests().back().tradeDate, kSpoiledDay);
         delivered = 0;
@@ -587,7 +610,7 @@ TEST_F(SignalProxyFetch, AStoredGroupThatDoesNotReadIsFetchedAgainByEveryRead) {
                                     listed),
                   0);
         EXPECT_EQ(listed, std::set<std::string>{kStock});
-        kbar_blobs::spoilOutsideSqlite(file, kStock, c.storedType, c.spoiled);
+        kbar_blobs::spoilOutsideSqlite(file, kStock, c.storedType, spoiled);
         const std::unique_ptr<ryn::SignalProxy> refused = connected(cache.path());
         _peer.setResultCode(5);
         std::vector<std::pair<int, std::size_t>> refusedReads;

@@ -342,7 +342,7 @@ TEST_F(SignalProxyPreparation, AStoredGroupThatDoesNotReadIsFetchedAgainAndOverw
     const std::string failed =
         outputWhileLogging("ERROR", [&] { EXPECT_EQ(restarted.getBars(minuteHistory(20190104, 10), bars), 5); });
     _peer.setResultCode(0);
-    EXPECT_NE(failed.find("]|kbar group unsound!barKey=600000.CS_60|tradeDate=20190104|bars not in increasing "
+    EXPECT_NE(failed.find("]|kbar group unreadable!barKey=600000.CS_60|tradeDate=20190104|bars not in increasing "
                           "timeStop|index=239"),
               std::string::npos)
         << failed;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 
 #include "common/Clock.h"
 #include "common/DateUtil.h"
@@ -19,6 +20,7 @@
 #include "strategy/data/DataManager.h"
 #include "strategy/store/KBarSqliteProxy.h"
 #include "support/ChinaTimeZone.h"
+#include "support/DamagedBlobs.h"
 #include "support/EngineTestProcess.h"
 #include "support/KBarBlobs.h"
 #include "support/RecordingStrategy.h"
@@ -283,6 +285,50 @@ TEST_F(StrategyProxyAlgoOrdersTest, TheProfileAveragesTheCachedBarsOfThePrevious
     // Reading the same date again counts every bar twice: the averages stay.
     engine->calcAlgoData(TRADE_DATE);
     expectProfile("600000.CS", stock, 2);
+}
+
+// The profile reads a stored group as every other reader does: a group that reads only in part,
+// or whose bars come out of order or twice, gives nothing of its day. Read in part it gave a day
+// with fewer bars (a bar of zeros at 08:00 among them), and a doubled bar doubled its slot.
+TEST_F(StrategyProxyAlgoOrdersTest, AGroupThatDoesNotReadWholeOrInOrderAddsNothingOfItsDay) {
+    const std::vector<algo::KBar> sound = {
+        minuteBar("600000.CS", 20190107, 93100, 300), minuteBar("600000.CS", 20190107, 100000, 3000),
+        minuteBar("600000.CS", 20190107, 145500, 50), minuteBar("600000.CS", 20190107, 145600, 999)};
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {"a doubled bar",
+         kbar_blobs::groupBlob("600000.CS", 60, {sound[0], sound[1], sound[1], sound[2], sound[3]})},
+        {"bars out of order", kbar_blobs::groupBlob("600000.CS", 60, {sound[1], sound[0], sound[2], sound[3]})},
+    };
+    for (const damaged_blobs::Damage& damage : damaged_blobs::groupDamages()) {
+        cases.emplace_back(damage.name, damage.apply(kbar_blobs::groupBlob("600000.CS", 60, sound)));
+    }
+    config->setAlgoParam(algoOn(60));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        fillCache();
+        ryn::KBarSqliteProxy cache;
+        cache.init(config->getBarDataPath(), true);
+        kbar_blobs::RawDatabase stored(cache.getDatabasePath(20190107));
+        sqlite3_stmt* statement = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(stored.handle(), "UPDATE BAR SET data=? WHERE symbol='600000.CS'", -1,
+                                     &statement, nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_blob(statement, 1, c.second.data(), static_cast<int>(c.second.size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(statement), SQLITE_DONE);
+        sqlite3_finalize(statement);
+        engine = std::make_shared<RecordingStrategy>();
+        ryn::DataManager::getInstance()->setFocusSymbols("main", {"600000.CS"});
+        engine->calcAlgoData(TRADE_DATE);
+        // Per slot: the total volume and the bar count, from 2019-01-03 and 2019-01-04 alone.
+        std::map<int64_t, std::pair<double, int32_t>> slots;
+        const auto profile = engine->volumeProfiles().find("600000.CS");
+        for (auto slot = profile->second.begin(); profile != engine->volumeProfiles().end() &&
+                                                  slot != profile->second.end();
+             ++slot) {
+            slots[slot->first] = {slot->second.totalVolume, slot->second.count};
+        }
+        EXPECT_EQ(slots, (std::map<int64_t, std::pair<double, int32_t>>{{AT_0931, {300, 2}}, {AT_1000, {1000, 1}}}));
+    }
 }
 
 TEST_F(StrategyProxyAlgoOrdersTest, AReadFailureOtherThanAMissingFileStopsTheProfile) {

@@ -149,17 +149,13 @@ TEST(KBarProxyConversions, EmptyGroupEncodesToNothingAndDoesNotReadBack) {
     EXPECT_NE(log.find("]|kbar proxy uncompree failed!|bin=1\n"), std::string::npos) << log;
 }
 
-TEST(KBarProxyConversions, BlobWithoutKnownFieldsGivesAnEmptyGroup) {
+// A field the record does not know is data the group never took: such a blob does not read.
+TEST(KBarProxyConversions, BlobWithoutKnownFieldsDoesNotRead) {
     std::string blob;
     const std::string unknownField = bytes({0x5C});  // tag 5, zero: not a field of the record
     ASSERT_TRUE(ryn::CompressUtil::lz4Compress(unknownField.data(), unknownField.size(), blob));
     algo::KBarGroupBin groupBin;
-    groupBin.symbol = "old";
-    groupBin.timsSpan = 9;
-    ASSERT_TRUE(KBarProxy::binToBarGroupBin(blob, groupBin));
-    EXPECT_EQ(groupBin.symbol, "");
-    EXPECT_EQ(groupBin.timsSpan, 0);
-    EXPECT_TRUE(groupBin.data.empty());
+    EXPECT_THROW(KBarProxy::binToBarGroupBin(blob, groupBin), sdkzif::TteDecodeException);
 }
 
 TEST(KBarProxyConversions, UndecodableContentRaisesTheCodecError) {

@@ -18,6 +18,7 @@
 #include "support/CalendarFixture.h"
 #include "support/ChinaTimeZone.h"
 #include "support/CorruptDatabase.h"
+#include "support/DamagedBlobs.h"
 #include "support/KBarBlobs.h"
 #include "support/ScratchDirectory.h"
 #include "util/TC_FileUtil.h"
@@ -290,14 +291,20 @@ TEST_F(KBarReads, CorruptBlobsFailTheReadWithoutAnException) {
         bool uncompresses;
     };
     const std::vector<algo::KBar> day = dayBars(20190103, 7);
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"not an lz4 block", "kbar proxy uncompree failed!|currentTradeDate=20190103|barType=2|interval=1\n", false},
-        {kbar_blobs::lz4("\x0a\x0a\x0a"), "kbar group does not decode!barKey=600000.CS_60|tradeDate=20190103|error=",
-         true},
-        {kbar_blobs::lz4(std::string("\x29\x00\x01\x0a\x16\x03" "xyz" "\x0b", 10)), "kbar group does not decode", true},
+        {kbar_blobs::lz4("\x0a\x0a\x0a"),
+         "kbar group unreadable!barKey=600000.CS_60|tradeDate=20190103|does not decode|error=", true},
+        {kbar_blobs::lz4(std::string("\x29\x00\x01\x0a\x16\x03" "xyz" "\x0b", 10)), "does not decode|error=", true},
         {groupBlob(kSymbol, 60, {day[0], day[2], day[1]}),
-         "kbar group unsound!barKey=600000.CS_60|tradeDate=20190103|bars not in increasing timeStop|index=2", true},
+         "kbar group unreadable!barKey=600000.CS_60|tradeDate=20190103|bars not in increasing timeStop|index=2", true},
         {groupBlob(kSymbol, 60, {day[0], day[1], day[1], day[2]}), "bars not in increasing timeStop|index=2", true}};
+    // Groups that read only in part: before they were read whole, the history took them for a
+    // day with fewer bars (or none) and the listing for sound ones.
+    for (const damaged_blobs::Damage& damage : damaged_blobs::groupDamages()) {
+        cases.push_back({damage.apply(groupBlob(kSymbol, 60, day)),
+                         "kbar group unreadable!barKey=600000.CS_60|tradeDate=20190103|does not decode|error=", true});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.logged);
         KBarSqliteProxy fresh;
