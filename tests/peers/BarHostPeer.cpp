@@ -58,11 +58,16 @@ BarHostPeer::BarHostPeer() {
 }
 
 void BarHostPeer::installScript() {
-    _events.script(kBarSetReqId,
-                   EventPeer::Script::reply(kBarSetRspId).filling([this](const ryn::EventPtr& request,
-                                                                         const ryn::EventPtr& response) {
-                       fillReply(request, response);
-                   }));
+    std::chrono::milliseconds delay{0};
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        delay = _replyDelay;
+    }
+    _events.script(kBarSetReqId, EventPeer::Script::reply(kBarSetRspId)
+                                     .filling([this](const ryn::EventPtr& request, const ryn::EventPtr& response) {
+                                         fillReply(request, response);
+                                     })
+                                     .after(delay));
 }
 
 std::vector<algo::KBar> BarHostPeer::bars(const std::string& symbol, int32_t tradeDate, int32_t barType,
@@ -216,6 +221,14 @@ std::string BarHostPeer::badGroupBlob(const algo::KBarSetReq& request, const std
             break;
     }
     return kbar_blobs::groupBlob(symbol, span, groupBars);
+}
+
+void BarHostPeer::setReplyDelay(std::chrono::milliseconds delay) {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _replyDelay = delay;
+    }
+    installScript();
 }
 
 void BarHostPeer::setSilent(bool silent) { replaceReply(silent, EventPeer::Script::neverReply()); }

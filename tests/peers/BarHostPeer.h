@@ -9,9 +9,10 @@
 // data, so the fixture's stores must be loaded (FixtureData::loadStores) before it answers.
 //
 // Knobs: a result code for every reply (8 not ready, 5, any other) or for the next few only,
-// blob and key lists of different lengths, one unsound group, one symbol's group left out,
-// silence (requests are recorded, never answered), and a close of the connection instead of a
+// blob and key lists of different lengths, one unsound group, one symbol's group left out, a
+// delay before each reply, silence (requests are recorded, never answered), and a close of the connection instead of a
 // reply.
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -64,6 +65,8 @@ public:
     // Replies carry no group for the symbol, as for one without bars that day (empty: every
     // symbol asked for has its group).
     void setLeftOut(const std::string& symbol);
+    // Every later reply goes out this long after its request (0: at once).
+    void setReplyDelay(std::chrono::milliseconds delay);
     // Requests are recorded but never answered.
     void setSilent(bool silent);
     // Each request is recorded and answered by closing its connection.
@@ -94,6 +97,7 @@ private:
     std::string _badSymbol;
     BadGroup _badGroup = BadGroup::none;
     std::string _leftOutSymbol;
+    std::chrono::milliseconds _replyDelay{0};  // read by installScript on the caller's thread
     std::vector<algo::KBarSetReq> _requests;
     // Declared last, so destroyed first: its thread runs the replies, which use the members above.
     EventPeer _events;

@@ -36,6 +36,7 @@
 #include "strategy/data/ConsoleProgress.h"
 #include "strategy/data/HistoryBarFill.h"
 #include "strategy/data/PreparationRequests.h"
+#include "strategy/data/StoredGroupRefetches.h"
 #include "strategy/store/KBarProxy.h"
 
 namespace ryn {
@@ -123,9 +124,11 @@ public:
     // returned (out unchanged); after stop a fetch is refused with 9998.
     int getTradeDayBars(const std::vector<std::string>& symbols, int32_t tradeDate, int32_t barType,
                         int32_t interval, algo::KBarList& out);
-    // The same, each symbol's decoded bars handed to the callback (one call per blob, oldest bar
-    // first) once every blob has read; 11 when blobs and keys differ in number. A stored group
-    // that does not read is never served: it is fetched again (readFetchingUnreadable).
+    // The same, each symbol's decoded bars handed to the callback as they are decoded (one call
+    // per blob, oldest bar first); 11 when blobs and keys differ in number. A stored group that
+    // does not read is never served: it is fetched again and then delivered
+    // (readFetchingUnreadable); when that fetch fails, its code is returned and the groups
+    // delivered before stay delivered.
     int getTradeDayBars(int32_t tradeDate, const std::vector<std::string>& symbols, int32_t timeSpan,
                         const BarsCallback& callback);
     // The bars of one symbol over the trading days from begin to end, price-adjusted by the mode
@@ -139,8 +142,9 @@ public:
     // not read is fetched again (readFetchingUnreadable).
     int getTradeDayQuotes(int32_t tradeDate, const std::string& symbol, const QuoteCallback& callback);
     // The request's bars from the store (oldest first) into `bars`: 0 (no bars for an unknown
-    // symbol), or the code of a day that could not be read (`bars` then empty). A stored group
-    // that does not read is fetched again (readFetchingUnreadable), and only then the read fails.
+    // symbol), or the code of a day that could not be read (`bars` then empty). Each stored group
+    // the walk meets that does not read is fetched again (readFetchingUnreadable), and only a
+    // failed fetch, or a group that still does not read, fails the read.
     int getBars(const algo::KBarReq& request, std::vector<algo::KBar>& bars);
     // The `count` latest bar slots of the symbol's market at or before the end time, newest
     // first; a count below 1 throws "Invalid count: '<count>' <= 0".
@@ -257,22 +261,38 @@ private:
     void reportRefusedDay(const std::string& day, int result);
     // The warnings after the n-th time-out; false when the engine is gone.
     bool warnAfterTimeout(const std::string& message, int32_t timeouts);
+    // One round of a read of stored groups over `symbols`: 0, or the code that ended it, with the
+    // symbols whose stored group did not read (dropped by the store: KBarProxy::dropUnreadable,
+    // so that they count as missing) added to `unreadable`.
+    using StoredGroupsRead =
+        std::function<int(const std::vector<std::string>& symbols, std::vector<std::string>& unreadable)>;
     // The one way the reads of stored groups (history, day and range bars, ticks) meet a stored
-    // group that does not read. `read` reports 11 for it after the store dropped it
-    // (KBarProxy::dropUnreadable), so that it counts as missing; the days the store noted for the
-    // symbols are then fetched once from the bar host, as missing days are (fetchMissing), and
-    // `read` runs again. The read's result, or the code of the fetch that failed.
+    // group that does not read. The days the store noted for the unreadable symbols are fetched
+    // from the bar host as missing days are (fetchMissing), each at most once per call, and `read`
+    // runs again over those symbols, until it answers in full, it meets only days this call
+    // fetched already, or a fetch fails. A day another reader is fetching is waited for, not
+    // fetched again. A day whose fetch failed before (noteUnfetched) is not asked again: its
+    // code is returned at once. The read's result, or the code of the fetch that failed.
     int readFetchingUnreadable(const std::vector<std::string>& symbols, int32_t barType, int32_t interval,
-                               const std::function<int()>& read);
+                               const StoredGroupsRead& read);
+    // Fetches the claimed unreadable days that this call has not fetched yet (their symbols'
+    // days noted in `fetchedDays`): 0, the code of a fetch that failed, or that of a day whose
+    // fetch failed before.
+    int fetchUnreadable(const StoredGroupRefetches::Days& days, int32_t barType, int32_t interval,
+                        std::set<int32_t>& fetchedDays);
+    // The code of the failed fetch the store noted for one of the symbols' day, or 0.
+    int failedFetchCode(int32_t tradeDate, int32_t barType, int32_t interval, const std::vector<std::string>& symbols);
     // The store's dropUnreadable and takeUnreadable under the store mutex.
     void dropUnreadable(int32_t tradeDate, int32_t barType, int32_t interval, const std::string& symbol);
     std::map<int32_t, std::vector<std::string>> takeUnreadable(const std::vector<std::string>& symbols,
                                                                int32_t barType, int32_t interval);
     // The decoded bars of the symbols' stored groups of the trade date (fetched first when
-    // missing), one vector per group, through readFetchingUnreadable; 11 when blobs and keys
-    // differ in number.
+    // missing), each group handed to `deliver` as it is decoded (oldest bar first), through
+    // readFetchingUnreadable: a group that does not read is delivered once fetched again, and a
+    // failed fetch leaves the groups delivered before delivered; 11 when blobs and keys differ in
+    // number.
     int readTradeDayGroups(const std::vector<std::string>& symbols, int32_t tradeDate, int32_t barType,
-                           int32_t interval, std::vector<std::vector<algo::KBar>>& groups);
+                           int32_t interval, const BarsCallback& deliver);
     // The bars of one stored group blob, oldest first; false with one ERROR line when it does not
     // read (does not uncompress or decode, or its bars do not come in increasing timeStop).
     static bool decodeStoredBars(const std::string& symbol, const std::string& blob, int32_t tradeDate,
@@ -312,6 +332,8 @@ private:
     // The spans whose first preparation pass ran to its end (preparing thread only); they go
     // with this object, so a new data manager prepares again.
     std::set<int64_t> _firstInBarSpans;
+    // The fetches in flight of unreadable stored groups, across the reading threads.
+    StoredGroupRefetches _refetches;
     // The console output of the first passes: ended by a stop from any thread.
     ConsoleProgress _progress;
     // Set when the preparation forces a reconnect that a close follows (forceOwnReconnect), so

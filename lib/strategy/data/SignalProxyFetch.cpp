@@ -208,11 +208,7 @@ int SignalProxy::getTradeDayBars(int32_t tradeDate, const std::vector<std::strin
     int32_t barType = 0;
     int32_t interval = 0;
     barTypeOfSpan(timeSpan, barType, interval);
-    std::vector<std::vector<algo::KBar>> groups;
-    const int result = readTradeDayGroups(symbols, tradeDate, barType, interval, groups);
-    if (result != 0) return result;
-    for (const std::vector<algo::KBar>& bars : groups) callback(bars);  // one call per symbol
-    return 0;
+    return readTradeDayGroups(symbols, tradeDate, barType, interval, callback);  // one call per symbol
 }
 
 int SignalProxy::getRangeDaysBars(int32_t beginDate, int32_t endDate, const std::string& symbol, int32_t timeSpan,
@@ -229,11 +225,12 @@ int SignalProxy::getRangeDaysBars(int32_t beginDate, int32_t endDate, const std:
     if (days.empty() || !SymbolDayChecks::isListed(symbol, endDate)) return 0;
 
     std::vector<algo::KBar> bars;
+    const auto append = [&bars](const std::vector<algo::KBar>& group) {
+        bars.insert(bars.end(), group.begin(), group.end());
+    };
     for (const int32_t day : days) {
-        std::vector<std::vector<algo::KBar>> groups;
-        const int result = readTradeDayGroups({symbol}, day, barType, interval, groups);
+        const int result = readTradeDayGroups({symbol}, day, barType, interval, append);
         if (result != 0) return result;
-        for (const std::vector<algo::KBar>& group : groups) bars.insert(bars.end(), group.begin(), group.end());
     }
     if (priceMode != 0) {
         std::vector<algo::KBar> adjusted;
@@ -323,14 +320,16 @@ int SignalProxy::getTradeDayQuotes(int32_t tradeDate, const std::string& symbol,
 
 int SignalProxy::getTradeDayQuotes(int32_t tradeDate, const std::string& symbol, const QuoteCallback& callback) {
     std::vector<algo::Quote> quotes;
-    const int result = readFetchingUnreadable({symbol}, KBarSpan::kTickBarType, 0, [&] {
-        algo::KBarList list;
-        const int loaded = getTradeDayQuotes(tradeDate, symbol, list);
-        if (loaded != 0) return loaded;
-        if (readStoredQuotes(list.binBuf.front(), quotes)) return 0;
-        dropUnreadable(tradeDate, KBarSpan::kTickBarType, 0, symbol);
-        return static_cast<int>(ENO_DATA_UNCOMPRESS_FAIL);
-    });
+    const int result = readFetchingUnreadable(
+        {symbol}, KBarSpan::kTickBarType, 0, [&](const std::vector<std::string>&, std::vector<std::string>& unreadable) {
+            algo::KBarList list;
+            const int loaded = getTradeDayQuotes(tradeDate, symbol, list);
+            if (loaded != 0) return loaded;
+            if (readStoredQuotes(list.binBuf.front(), quotes)) return 0;
+            dropUnreadable(tradeDate, KBarSpan::kTickBarType, 0, symbol);
+            unreadable.push_back(symbol);
+            return static_cast<int>(ENO_DATA_UNCOMPRESS_FAIL);
+        });
     if (result != 0) return result;
     for (const algo::Quote& quote : quotes) callback(quote);
     return 0;
@@ -341,12 +340,18 @@ int SignalProxy::getBars(const algo::KBarReq& request, std::vector<algo::KBar>& 
     algo::RefData refData;
     if (RefDataManager::getInstance()->getRefData(request.symbol, refData) != 0) return 0;
     algo::KBarList list;
-    const int result = readFetchingUnreadable({request.symbol}, request.barType, request.interval, [&] {
-        list.data.clear();
-        return withStore([&](KBarProxy& store) {
-            return store.loadReverse(refData, request.barType, request.interval, request.endTime, request.count, list);
+    const int result = readFetchingUnreadable(
+        {request.symbol}, request.barType, request.interval,
+        [&](const std::vector<std::string>&, std::vector<std::string>& unreadable) {
+            list.data.clear();
+            const int loaded = withStore([&](KBarProxy& store) {
+                return store.loadReverse(refData, request.barType, request.interval, request.endTime, request.count,
+                                         list);
+            });
+            // The walk ends with 11 at a group that does not read, which the store dropped.
+            if (loaded == ENO_DATA_UNCOMPRESS_FAIL) unreadable.push_back(request.symbol);
+            return loaded;
         });
-    });
     // A day that does not read is reported: the bars before it alone would be a wrong history.
     if (result == 0) bars.swap(list.data);
     return result;

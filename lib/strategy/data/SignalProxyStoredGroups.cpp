@@ -1,11 +1,13 @@
 // Reads of stored bar groups that never serve one that does not read: the day's groups decoded,
 // and the one piece every read of stored groups (history, day and range bars, ticks) goes through,
-// which fetches again, once, the groups the store found unreadable and reads again.
+// which fetches again, once per call, each day whose groups the store found unreadable and reads
+// those groups again.
 #include <exception>
 
 #include "common/ENO.h"
 #include "strategy/data/SignalProxy.h"
 #include "strategy/store/KBarGroupCheck.h"
+#include "strategy/store/KBarKey.h"
 #include "util/TC_Logger.h"
 
 namespace ryn {
@@ -48,50 +50,98 @@ std::map<int32_t, std::vector<std::string>> SignalProxy::takeUnreadable(const st
     return days;
 }
 
-int SignalProxy::readFetchingUnreadable(const std::vector<std::string>& symbols, int32_t barType, int32_t interval,
-                                        const std::function<int()>& read) {
-    const int result = read();
-    if (result == 0) return 0;
-    const std::map<int32_t, std::vector<std::string>> unreadable = takeUnreadable(symbols, barType, interval);
-    if (unreadable.empty()) return result;
-    for (const auto& day : unreadable) {
+int SignalProxy::failedFetchCode(int32_t tradeDate, int32_t barType, int32_t interval,
+                                 const std::vector<std::string>& symbols) {
+    return withStore([&](KBarProxy& store) {
+        for (const std::string& symbol : symbols) {
+            const int code = store.failedFetchCode(tradeDate, barType, interval, symbol);
+            if (code != 0) return code;
+        }
+        return 0;
+    });
+}
+
+int SignalProxy::fetchUnreadable(const StoredGroupRefetches::Days& days, int32_t barType, int32_t interval,
+                                 std::set<int32_t>& fetchedDays) {
+    for (const auto& day : days) {
+        // A day whose fetch failed before is one the bar host could not deliver: it is not asked
+        // again by every read, each waiting out every retry, but by the next day query or
+        // preparation of that day.
+        const int failed = failedFetchCode(day.first, barType, interval, day.second);
+        if (failed != 0) {
+            KLOG_ERROR("stored kbar groups unreadable, their fetch failed before!tradeDate="
+                       << day.first << "|barType=" << barType << "|interval=" << interval << "|ret=" << failed);
+            return failed;
+        }
+        // Fetched once by this call: what still does not read is what the bar host has.
+        if (!fetchedDays.insert(day.first).second) continue;
         KLOG_INFO("stored kbar groups unreadable, fetched again!tradeDate=" << day.first << "|barType=" << barType
                                                                            << "|interval=" << interval
                                                                            << "|size=" << day.second.size());
         const int fetched = fetchMissing(day.second, day.second.size(), day.first, barType, interval);
         if (fetched != 0) return fetched;
     }
-    const int again = read();
-    // A group that still does not read is not fetched again by this call; the next read meets it
-    // again.
-    if (again != 0) takeUnreadable(symbols, barType, interval);
-    return again;
+    return 0;
+}
+
+int SignalProxy::readFetchingUnreadable(const std::vector<std::string>& symbols, int32_t barType, int32_t interval,
+                                        const StoredGroupsRead& read) {
+    const int64_t span = KBarSpan::seconds(barType, interval);
+    std::set<int32_t> fetchedDays;
+    std::vector<std::string> round = symbols;
+    while (true) {
+        const uint64_t endedBefore = _refetches.endedFetches();
+        std::vector<std::string> unreadable;
+        const int result = read(round, unreadable);
+        if (result == 0 || unreadable.empty()) return result;
+        bool othersMayServe = false;
+        {
+            StoredGroupRefetches::Claim claim = _refetches.claim(
+                unreadable, span, endedBefore, [&] { return takeUnreadable(unreadable, barType, interval); });
+            othersMayServe = claim.othersMayServe();
+            const std::size_t fetchedBefore = fetchedDays.size();
+            const int fetched = fetchUnreadable(claim.toFetch(), barType, interval, fetchedDays);
+            if (fetchedDays.size() != fetchedBefore) claim.markFetched();
+            if (fetched != 0) return fetched;
+            // Nothing new fetched, no other reader's fetch to read after: the groups stay unreadable.
+            if (fetchedDays.size() == fetchedBefore && !othersMayServe) return result;
+        }  // the claimed days are no longer in flight
+        // Another reader may have taken the note of a group this read met: its fetch serves this
+        // read once it has ended.
+        if (othersMayServe) _refetches.waitForOthers(unreadable, span);
+        // The next round reads again only what did not read; a history walk then goes on to
+        // the older days, each unreadable one fetched once.
+        round = std::move(unreadable);
+    }
 }
 
 int SignalProxy::readTradeDayGroups(const std::vector<std::string>& symbols, int32_t tradeDate, int32_t barType,
-                                    int32_t interval, std::vector<std::vector<algo::KBar>>& groups) {
-    return readFetchingUnreadable(symbols, barType, interval, [&] {
-        groups.clear();
-        algo::KBarList list;
-        const int result = getTradeDayBars(symbols, tradeDate, barType, interval, list);
-        if (result != 0) return result;
-        if (list.binBufKey.size() != list.binBuf.size()) {
-            KLOG_ERROR("save bargroup binBuf not match!binBuf size=" << list.binBuf.size()
-                                                                    << "|binBufKey size=" << list.binBufKey.size());
-            return static_cast<int>(ENO_DATA_UNCOMPRESS_FAIL);
-        }
-        int decoded = 0;
-        for (std::size_t index = 0; index < list.binBuf.size(); ++index) {
-            std::vector<algo::KBar> bars;
-            if (decodeStoredBars(list.binBufKey[index], list.binBuf[index], tradeDate, barType, interval, bars)) {
-                groups.push_back(std::move(bars));
-            } else {
-                dropUnreadable(tradeDate, barType, interval, list.binBufKey[index]);
-                decoded = ENO_DATA_UNCOMPRESS_FAIL;
+                                    int32_t interval, const BarsCallback& deliver) {
+    return readFetchingUnreadable(
+        symbols, barType, interval,
+        [&](const std::vector<std::string>& round, std::vector<std::string>& unreadable) {
+            algo::KBarList list;
+            const int result = getTradeDayBars(round, tradeDate, barType, interval, list);
+            if (result != 0) return result;
+            if (list.binBufKey.size() != list.binBuf.size()) {
+                KLOG_ERROR("save bargroup binBuf not match!binBuf size="
+                           << list.binBuf.size() << "|binBufKey size=" << list.binBufKey.size());
+                return static_cast<int>(ENO_DATA_UNCOMPRESS_FAIL);
             }
-        }
-        return decoded;
-    });
+            // Each group goes to the caller as it is decoded, so that no more than one decoded
+            // group of the day is held at a time.
+            for (std::size_t index = 0; index < list.binBuf.size(); ++index) {
+                const std::string& symbol = list.binBufKey[index];
+                std::vector<algo::KBar> bars;
+                if (decodeStoredBars(symbol, list.binBuf[index], tradeDate, barType, interval, bars)) {
+                    deliver(bars);
+                } else {
+                    dropUnreadable(tradeDate, barType, interval, symbol);
+                    unreadable.push_back(symbol);
+                }
+            }
+            return unreadable.empty() ? 0 : static_cast<int>(ENO_DATA_UNCOMPRESS_FAIL);
+        });
 }
 
 }  // namespace ryn

@@ -41,6 +41,11 @@ void KBarProxy::noteUnfetched(int32_t /*tradeDate*/, int32_t /*barType*/, int32_
 void KBarProxy::noteFetched(int32_t /*tradeDate*/, int32_t /*barType*/, int32_t /*interval*/,
                             const std::vector<std::string>& /*symbols*/) {}
 
+int KBarProxy::failedFetchCode(int32_t /*tradeDate*/, int32_t /*barType*/, int32_t /*interval*/,
+                               const std::string& /*symbol*/) const {
+    return 0;
+}
+
 void KBarProxy::dropUnreadable(int32_t /*tradeDate*/, int32_t /*barType*/, int32_t /*interval*/,
                                const std::string& /*symbol*/) {}
 

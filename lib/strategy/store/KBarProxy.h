@@ -64,6 +64,10 @@ public:
     // unfetched.
     virtual void noteFetched(int32_t tradeDate, int32_t barType, int32_t interval,
                              const std::vector<std::string>& symbols);
+    // The code noted by noteUnfetched for the symbol's bars of that trade date and span, or 0
+    // when none is noted.
+    virtual int failedFetchCode(int32_t tradeDate, int32_t barType, int32_t interval,
+                                const std::string& symbol) const;
     // The symbol's stored group of that trade date and span does not read (it was changed behind
     // the store's back: a disk fault, a copy cut short). It is never served: it counts as missing
     // from now on, here and, its span's mark gone, in the next listing of the file in any

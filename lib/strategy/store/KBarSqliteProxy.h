@@ -92,6 +92,8 @@ public:
                        int code) override;
     void noteFetched(int32_t tradeDate, int32_t barType, int32_t interval,
                      const std::vector<std::string>& symbols) override;
+    int failedFetchCode(int32_t tradeDate, int32_t barType, int32_t interval,
+                        const std::string& symbol) const override;
     void dropUnreadable(int32_t tradeDate, int32_t barType, int32_t interval, const std::string& symbol) override;
     std::map<int32_t, std::vector<std::string>> takeUnreadable(int32_t barType, int32_t interval,
                                                                const std::vector<std::string>& symbols) override;

@@ -321,7 +321,8 @@ TEST_F(StrategyProxyBarsTest, HistoryIsPriceAdjustedOnRequest) {
 
 // A day of the cache that cannot be read, and that the bar host cannot deliver again, fails the
 // history that reaches it with the code of that fetch: the bars of the later days alone would be
-// a wrong history. Shorter reads are not touched. Delivered again, the history is whole.
+// a wrong history. Shorter reads are not touched. Later history reads fail at once with that code;
+// once a day query has fetched the day again, the history is whole.
 TEST_F(StrategyProxyBarsTest, HistoryReachingADayThatCannotBeReadReportsItsCode) {
     _manager->setRequireBars(60, 240);
     warmCache(kStock, {20190103, 20190104});
@@ -334,7 +335,12 @@ TEST_F(StrategyProxyBarsTest, HistoryReachingADayThatCannotBeReadReportsItsCode)
     EXPECT_EQ(_engine->getBarsHistory(kStock, 60, 240, 0, 0).size(), 240u);
     expectHistoryFails(300, 11);
 
+    // The day whose fetch failed is not asked again by every history read, but by a day query.
     _peer.setBadGroup(kStock, BarHostPeer::BadGroup::none);
+    const int32_t requests = _peer.barSetRequestCount();
+    expectHistoryFails(300, 11);
+    EXPECT_EQ(_peer.barSetRequestCount(), requests);
+    ASSERT_EQ(_manager->getTradeDayBars(20190103, {kStock}, 60, [](const std::vector<algo::KBar>&) {}), 0);
     EXPECT_EQ(_engine->getBarsHistory(kStock, 60, 300, 0, 0).size(), 300u);
 }
 
