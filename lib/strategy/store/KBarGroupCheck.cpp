@@ -33,6 +33,9 @@ std::string KBarGroupCheck::decodedFault(const std::string& blob, std::string& t
     code = ENO_DATA_UNCOMPRESS_FAIL;
     if (!CompressUtil::lz4Uncompress(blob.data(), blob.size(), text)) return uncompressFault(blob);
     try {
+        // A group without a list leaves the list as it was: the last group's bars, kept for
+        // their storage, must not be checked in its place.
+        groupBin.data.clear();
         binToObjWhole(text, groupBin);
         int64_t previous = 0;
         for (std::size_t index = 0; index < groupBin.data.size(); ++index) {

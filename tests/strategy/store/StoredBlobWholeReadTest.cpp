@@ -120,6 +120,15 @@ TEST(StoredBlobWholeRead, FormsTheFormatAllowsStillRead) {
     EXPECT_EQ(ryn::KBarGroupCheck::blobFault(blob), "");
 }
 
+// The check keeps its decoding storage from one group to the next (a listing checks thousands):
+// a group without a list is judged on its own, not on the bars of the group checked before it.
+TEST(StoredBlobWholeRead, TheCheckJudgesAGroupWithoutBarsOnItsOwn) {
+    std::vector<algo::KBar> outOfOrder = threeBars();
+    std::swap(outOfOrder[0], outOfOrder[2]);
+    EXPECT_NE(ryn::KBarGroupCheck::blobFault(kbar_blobs::groupBlob("A.CS", 60, outOfOrder)), "");
+    EXPECT_EQ(ryn::KBarGroupCheck::blobFault(kbar_blobs::groupBlob("B.CS", 60, {})), "");
+}
+
 TEST(StoredBlobWholeRead, TheTickReadRefusesAListThatReadsOnlyInPart) {
     const std::string sound = ryn::objToBin(threeQuotes());
     std::vector<algo::Quote> quotes;
