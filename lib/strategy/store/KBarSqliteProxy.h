@@ -43,7 +43,8 @@ public:
     KBarSqliteProxy();
     ~KBarSqliteProxy() override;
 
-    // Uses the directory from now on and forgets the saved-symbol index; true.
+    // Uses the directory from now on and forgets what it knew of the former one's files (the
+    // saved-symbol index, the read cache, the noted days); true.
     bool setCacheDir(const std::string& cacheDir) override;
 
     // ---- writes ----
@@ -113,10 +114,8 @@ public:
     // ---- the read cache ----
 
     // The cached group of the key and date, or an empty group. `found`, `status` are set when the
-    // date has a status (status -1 when the key has no entry); minDate and maxCount when the key
-    // has an entry.
-    const algo::KBarGroup& getDataFromCache(const std::string& key, int32_t tradeDate, bool& found, int& status,
-                                            int32_t& minDate, uint32_t& maxCount);
+    // date has a status (status -1 when the key has no entry).
+    const algo::KBarGroup& getDataFromCache(const std::string& key, int32_t tradeDate, bool& found, int& status);
     // Keeps at most getCacheDays + 1 groups for the key, dropping the oldest dates first.
     void trimCache(const std::string& key, int32_t barType, int32_t interval);
 
@@ -135,9 +134,11 @@ private:
     void noteSaved(int32_t tradeDate, int64_t span, const std::set<std::string>& symbols);
     // The key's day is no longer unfetched.
     void dropUnfetchedMark(const std::string& key, int32_t tradeDate);
-    // Drops from the key's cache entry every conclusion that a save or a failed fetch of
-    // `tradeDate` can change.
+    // Drops from the key's cache entry every fact about the files that a save, a dropped group or a
+    // failed fetch of `tradeDate` can change.
     void forgetDate(const std::string& key, int32_t tradeDate);
+    // The code noted for the failed fetch of the key's day; 0 when none is noted.
+    int unfetchedMark(const std::string& key, int32_t tradeDate) const;
     // The code of the failed fetch of the key's day, logged, when one is noted and the day has a
     // bar stop at or before the end time (else no bar of it would be read); 0 otherwise.
     int unfetchedCode(const std::string& key, const algo::RefData& refData, int32_t tradeDate, int64_t span,
@@ -146,14 +147,26 @@ private:
     // Takes bars of `group` newest first with timeStop <= endTime until `collected` holds count.
     static void takeBars(const algo::KBarGroup& group, int64_t endTime, uint32_t count,
                          std::vector<algo::KBar>& collected);
-    // Reads one date of one key from its file into the read cache (a status, and a group when
-    // one was stored); 0 or the error that ends the history read. A stored group that does not
-    // read is dropped (dropUnreadable) and ends the read with 11.
+    // Takes the key's bars of one date from the read cache, or from its file through the cache;
+    // `emptyInFiles` tells that the files hold nothing of the key that date. 0 or the error that
+    // ends the history read.
+    int takeStoredBars(const algo::RefData& refData, const std::string& key, int32_t date, int32_t barType,
+                       int32_t interval, int64_t endTime, uint32_t count, std::vector<algo::KBar>& collected,
+                       bool& emptyInFiles);
+    // Reads one date of one key from its file into the read cache: `status` the date's recorded
+    // status (-1 when nothing was recorded), `group` the loaded group or an empty one. 0 or the
+    // error that ends the history read. A stored group that does not read is dropped
+    // (dropUnreadable) and ends the read with 11.
     int loadDateIntoCache(const algo::RefData& refData, const std::string& key, int32_t date, int32_t barType,
-                          int32_t interval, int64_t endTime, KBarCacheEntry*& entry);
-    // What a history read of `count` bars that ran to its end and loaded groups down to `oldest`
-    // concludes about the key's older dates (see KBarCacheEntry); a read that fails concludes nothing.
-    void noteWalkEnd(const std::string& key, int32_t oldest, uint32_t count);
+                          int32_t interval, int64_t endTime, int& status, const algo::KBarGroup*& group);
+    // True when the files are known to hold nothing of the key older than `date` that a walk
+    // would reach (see KBarCacheEntry), and no current day's bars of an older date are held.
+    bool filesHoldNothingOlder(const std::string& key, int32_t date);
+    // Records what a walk that reached the oldest day it may read without failing learned: the
+    // files hold nothing of the key older than `emptyBelow`.
+    void noteNothingOlder(const std::string& key, int32_t emptyBelow);
+    // True when the key's current day's bars are of a trade date older than `date`.
+    bool holdsCurrentDayBarsBefore(const std::string& key, int32_t date);
     // The span's stored symbols (its rows trusted); SQLITE_DONE or the result that cut it short.
     static int listStoredSymbols(sqlite3* connection, int64_t span, std::set<std::string>& stored);
     // The span's symbols whose groups read, each group checked; the span is marked when all are

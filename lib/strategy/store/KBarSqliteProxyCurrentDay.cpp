@@ -19,6 +19,12 @@ void KBarSqliteProxy::clearPending(int32_t /*tradeDate*/) {
     currentDayBars_.clear();
 }
 
+bool KBarSqliteProxy::holdsCurrentDayBarsBefore(const std::string& key, int32_t date) {
+    std::lock_guard<std::mutex> lock(currentDayMutex_);
+    const auto entry = currentDayBars_.find(key);
+    return entry != currentDayBars_.end() && entry->second.tradeDate < date;
+}
+
 // A bar of a timed notice (isFinal false) stands in for the newest bar until the next later bar
 // takes its place; a pushed bar (isFinal true) stays and a later bar is added after it. A daily
 // bar always replaces the day's single bar.

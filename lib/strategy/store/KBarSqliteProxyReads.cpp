@@ -36,39 +36,28 @@ int KBarSqliteProxy::loadReverse(const algo::RefData& refData, int32_t barType, 
     collected.reserve(std::min<uint32_t>(count, 100000));
 
     int32_t current = first;
-    int32_t oldestLoaded = 0;  // the oldest date this walk loaded a group of
+    // Every date this walk passed older than this one had nothing of the key in the files.
+    int32_t emptyBelow = first;
+    bool walkedToOldest = false;
     while (true) {
-        bool cacheAnswersOlderDates = false;
         const bool currentDayOnly =
             !historyOnly &&
             (loadCurrentDayBar(refData, current, barType, interval, endTime, count, collected) == ENO_SUCC ||
              current == first);
+        bool emptyInFiles = false;
         if (!currentDayOnly) {
-            bool found = false;
-            int status = -1;
-            int32_t minDate = 0;
-            uint32_t maxCount = 0;
-            const algo::KBarGroup& cached = getDataFromCache(key, current, found, status, minDate, maxCount);
-            if (found) {
-                if (status == ENO_SUCC) takeBars(cached, endTime, count, collected);
-                // An earlier read at least as large reached this date as its oldest one: older
-                // dates hold nothing it did not already find.
-                cacheAnswersOlderDates = count <= maxCount && (minDate == 0 || current <= minDate);
-            } else {
-                KBarCacheEntry* entry = nullptr;
-                const int ret = loadDateIntoCache(refData, key, current, barType, interval, endTime, entry);
-                if (ret != ENO_SUCC) return ret;
-                const auto group = entry->groups.find(current);
-                if (group != entry->groups.end()) {
-                    takeBars(group->second, endTime, count, collected);
-                    oldestLoaded = current;
-                }
-            }
+            const int ret = takeStoredBars(refData, key, current, barType, interval, endTime, count, collected,
+                                           emptyInFiles);
+            if (ret != ENO_SUCC) return ret;
         }
-        if (cacheAnswersOlderDates || collected.size() >= count) break;
+        if (!emptyInFiles) emptyBelow = current;
+        if (collected.size() >= count || filesHoldNothingOlder(key, current)) break;
         const int32_t previous = calendar->getPrevTradingDay(market, current);
         // The calendar walks strictly backwards; anything else ends the walk.
-        if (previous == 0 || previous < minTradeDate || previous >= current) break;
+        if (previous == 0 || previous < minTradeDate || previous >= current) {
+            walkedToOldest = true;
+            break;
+        }
         current = previous;
     }
 
@@ -81,22 +70,49 @@ int KBarSqliteProxy::loadReverse(const algo::RefData& refData, int32_t barType, 
         out.data.insert(out.data.end(), std::make_move_iterator(collected.begin()),
                         std::make_move_iterator(collected.end()));
     }
-    noteWalkEnd(key, oldestLoaded, count);
+    if (walkedToOldest) noteNothingOlder(key, emptyBelow);
     trimCache(key, barType, interval);
     return ENO_SUCC;
 }
 
-void KBarSqliteProxy::noteWalkEnd(const std::string& key, int32_t oldest, uint32_t count) {
-    if (oldest == 0) return;
+int KBarSqliteProxy::takeStoredBars(const algo::RefData& refData, const std::string& key, int32_t date,
+                                    int32_t barType, int32_t interval, int64_t endTime, uint32_t count,
+                                    std::vector<algo::KBar>& collected, bool& emptyInFiles) {
+    bool found = false;
+    int status = -1;
+    const algo::KBarGroup* group = &getDataFromCache(key, date, found, status);
+    if (!found) {
+        const int ret = loadDateIntoCache(refData, key, date, barType, interval, endTime, status, group);
+        if (ret != ENO_SUCC) return ret;
+    }
+    if (status == ENO_SUCC) takeBars(*group, endTime, count, collected);
+    emptyInFiles = status == ENO_FILE_NOT_EXSIT || status == ENO_KBAR_NOT_EXSIT;
+    return ENO_SUCC;
+}
+
+bool KBarSqliteProxy::filesHoldNothingOlder(const std::string& key, int32_t date) {
+    const auto cached = readCache_.find(key);
+    if (cached == readCache_.end()) return false;
+    const KBarCacheEntry& entry = cached->second;
+    if (entry.emptyBelow == 0 || date > entry.emptyBelow || minTradeDate < entry.emptyFloor) return false;
+    // The walk would take the current day's bars of an older date before the files: there must be none.
+    return historyOnly || !holdsCurrentDayBarsBefore(key, date);
+}
+
+void KBarSqliteProxy::noteNothingOlder(const std::string& key, int32_t emptyBelow) {
+    if (emptyBelow == 0) return;  // a walk that met no trading day knows nothing of the files
     KBarCacheEntry& entry = readCache_[key];
-    if (entry.minDate == 0 || oldest < entry.minDate) entry.minDate = oldest;
-    if (count >= entry.maxCount) entry.maxCount = count;
+    entry.emptyBelow = emptyBelow;
+    entry.emptyFloor = minTradeDate;
 }
 
 int KBarSqliteProxy::loadDateIntoCache(const algo::RefData& refData, const std::string& key, int32_t date,
-                                       int32_t barType, int32_t interval, int64_t endTime, KBarCacheEntry*& entry) {
+                                       int32_t barType, int32_t interval, int64_t endTime, int& status,
+                                       const algo::KBarGroup*& group) {
     const std::string& symbol = refData.symbol;
     const int64_t span = KBarSpan::seconds(barType, interval);
+    status = -1;
+    group = &emptyGroup_;
     algo::KBarList day;
     const int ret = loadTradeDayBarSet(date, barType, interval, {symbol}, day);
     // A failed read leaves nothing behind in the cache: the next read of the date asks the
@@ -109,20 +125,24 @@ int KBarSqliteProxy::loadDateIntoCache(const algo::RefData& refData, const std::
     if (ret == ENO_FILE_NOT_EXSIT || day.binBuf.empty()) {
         // A day without the key's bars is passed over as one without trades, unless its fetch
         // failed: its bars exist, and leaving them out would be a wrong history.
-        const int unfetched = unfetchedCode(key, refData, date, span, endTime);
-        if (unfetched != ENO_SUCC) return unfetched;
-        entry = &readCache_[key];
-        entry->status[date] = ret == ENO_FILE_NOT_EXSIT ? ENO_FILE_NOT_EXSIT : ENO_KBAR_NOT_EXSIT;
+        // A read that needs none of such a day's bars (they all come after its end time) passes
+        // over it, but does not record it as a day without bars: a later read may need them.
+        if (unfetchedMark(key, date) != ENO_SUCC) return unfetchedCode(key, refData, date, span, endTime);
+        status = ret == ENO_FILE_NOT_EXSIT ? ENO_FILE_NOT_EXSIT : ENO_KBAR_NOT_EXSIT;
+        readCache_[key].status[date] = status;
         return ENO_SUCC;
     }
-    algo::KBarGroup group;
-    if (!readStoredGroup(key, date, barType, interval, day.binBuf[0], group)) {
+    algo::KBarGroup loaded;
+    if (!readStoredGroup(key, date, barType, interval, day.binBuf[0], loaded)) {
         dropUnreadable(date, barType, interval, symbol);
         return ENO_DATA_UNCOMPRESS_FAIL;
     }
-    entry = &readCache_[key];
-    entry->status[date] = ENO_SUCC;
-    entry->groups[date] = std::move(group);
+    KBarCacheEntry& entry = readCache_[key];
+    status = ENO_SUCC;
+    entry.status[date] = ENO_SUCC;
+    algo::KBarGroup& stored = entry.groups[date];
+    stored = std::move(loaded);
+    group = &stored;
     return ENO_SUCC;
 }
 
@@ -169,31 +189,34 @@ bool KBarSqliteProxy::readStoredGroup(const std::string& key, int32_t date, int3
     return fault.empty();
 }
 
-int KBarSqliteProxy::unfetchedCode(const std::string& key, const algo::RefData& refData, int32_t tradeDate,
-                                   int64_t span, int64_t endTime) const {
+int KBarSqliteProxy::unfetchedMark(const std::string& key, int32_t tradeDate) const {
     const auto days = unfetchedDays_.find(key);
     if (days == unfetchedDays_.end()) return ENO_SUCC;
     const auto day = days->second.find(tradeDate);
-    if (day == days->second.end()) return ENO_SUCC;
+    return day == days->second.end() ? ENO_SUCC : day->second;
+}
+
+int KBarSqliteProxy::unfetchedCode(const std::string& key, const algo::RefData& refData, int32_t tradeDate,
+                                   int64_t span, int64_t endTime) const {
+    const int mark = unfetchedMark(key, tradeDate);
+    if (mark == ENO_SUCC) return ENO_SUCC;
     // The end time's trade date may not have begun (a read at the close belongs to the next
     // trading day): none of its bars would be read, so its fetch does not matter to this read.
     const std::vector<int64_t> stops =
         MarketSessionManager::getInstance()->getBarTimeStops(tradeDate, refData, static_cast<int32_t>(span));
     if (stops.empty() || stops.front() > endTime) return ENO_SUCC;
-    KLOG_ERROR("kbar day not fetched!barKey=" << key << "|tradeDate=" << tradeDate << "|ret=" << day->second);
-    return day->second;
+    KLOG_ERROR("kbar day not fetched!barKey=" << key << "|tradeDate=" << tradeDate << "|ret=" << mark);
+    return mark;
 }
 
 const algo::KBarGroup& KBarSqliteProxy::getDataFromCache(const std::string& key, int32_t tradeDate, bool& found,
-                                                         int& status, int32_t& minDate, uint32_t& maxCount) {
+                                                         int& status) {
     const auto entry = readCache_.find(key);
     if (entry == readCache_.end()) {
         status = -1;
         found = false;
         return emptyGroup_;
     }
-    minDate = entry->second.minDate;
-    maxCount = entry->second.maxCount;
     const auto dateStatus = entry->second.status.find(tradeDate);
     if (dateStatus == entry->second.status.end()) return emptyGroup_;
     status = dateStatus->second;

@@ -45,6 +45,7 @@ bool KBarSqliteProxy::setCacheDir(const std::string& cacheDir) {
     savedSymbols_.clear();
     unfetchedDays_.clear();  // days of the former directory
     unreadableDays_.clear();
+    readCache_.clear();  // what the former directory's files held
     return true;
 }
 
@@ -271,11 +272,11 @@ void KBarSqliteProxy::forgetDate(const std::string& key, int32_t tradeDate) {
     KBarCacheEntry& entry = cached->second;
     entry.status.erase(tradeDate);
     entry.groups.erase(tradeDate);
-    // minDate and maxCount say that a read found nothing older than minDate it had not taken.
-    // A change of an older date breaks that: forget the conclusion until a read draws it again.
-    if (entry.minDate != 0 && tradeDate < entry.minDate) {
-        entry.minDate = 0;
-        entry.maxCount = 0;
+    // "Nothing older than emptyBelow" no longer holds once an older date changes: forgotten
+    // until a walk to the oldest day finds it again.
+    if (entry.emptyBelow != 0 && tradeDate < entry.emptyBelow) {
+        entry.emptyBelow = 0;
+        entry.emptyFloor = 0;
     }
 }
 

@@ -151,10 +151,10 @@ TEST_F(KBarReads, ReadCacheWarmAndCold) {
     cold.init(scratch.path(), true);
     EXPECT_TRUE(read(cold, localMs(20190103, 14, 30), 7).data.empty());
 
-    // A read no larger than an earlier one ends at that read's oldest date: an older file the
-    // store never saw is not consulted.
+    // A read that needs more bars than the cached dates hold goes on to the older files, however
+    // large an earlier read was: an older file another store saved is read.
     saveDay(cold, 20181227, dayBars(20181227, 100));
-    EXPECT_EQ((std::vector<double>{1, 2, 3}), closes(read(localMs(20181228, 14, 30), 5)));
+    EXPECT_EQ((std::vector<double>{101, 102, 1, 2, 3}), closes(read(localMs(20181228, 14, 30), 5)));
 }
 
 TEST_F(KBarReads, ReadCacheKeepsTheRetentionOfTheSpan) {
