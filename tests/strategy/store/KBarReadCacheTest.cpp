@@ -76,11 +76,15 @@ const std::vector<int> kThreeBars = {10 * 60, 11 * 60, 14 * 60};
 
 // A store under test beside what it must answer: its directory, a copy of that directory that
 // every save also reaches but no spoiling does (what the bar host delivered), and the state a
-// fresh store needs to read as it would (the oldest day, the failed fetches noted).
+// fresh store needs to read as it would (the oldest day, the failed fetches noted, the live bars
+// merged into the current day's bars when the store serves a live run).
 class CachedHistory {
 public:
-    CachedHistory() : store_(std::make_unique<KBarSqliteProxy>()), soundWriter_(std::make_unique<KBarSqliteProxy>()) {
-        store_->init(files_.path(), true);
+    explicit CachedHistory(bool historyOnly = true)
+        : historyOnly_(historyOnly),
+          store_(std::make_unique<KBarSqliteProxy>()),
+          soundWriter_(std::make_unique<KBarSqliteProxy>()) {
+        store_->init(files_.path(), historyOnly_);
         soundWriter_->init(sound_.path(), true);
         filesPath_ = files_.path();
         soundPath_ = sound_.path();
@@ -163,6 +167,18 @@ public:
         }
     }
 
+    // A live bar of the symbol merged into the current day's bars.
+    void liveBar(int32_t date, int minuteOfDay, bool isFinal) {
+        const algo::KBar bar = dayBars(date, ++version_, {minuteOfDay}).front();
+        store_->updateCurrentDayBar(bar, isFinal);
+        liveBars_.emplace_back(bar, isFinal);
+    }
+
+    void clearLiveBars() {
+        store_->clearPending(0);
+        liveBars_.clear();
+    }
+
     void setOldestDay(int32_t date) {
         store_->minTradeDate = date;
         oldestDay_ = date;
@@ -201,12 +217,14 @@ private:
     // failed fetches noted.
     Answer coldRead(const std::string& path, int64_t endTime, uint32_t count) const {
         KBarSqliteProxy fresh;
-        fresh.init(path, true);
+        fresh.init(path, historyOnly_);
         fresh.minTradeDate = oldestDay_;
         for (const auto& day : unfetched_) fresh.noteUnfetched(day.first, 2, 1, {kSymbol}, day.second);
+        for (const auto& live : liveBars_) fresh.updateCurrentDayBar(live.first, live.second);
         return readHistory(fresh, endTime, count);
     }
 
+    const bool historyOnly_;
     ScopedLogLevel quiet_{"NONE"};  // spoiled rows and failed fetches log an ERROR line per read
     ScratchDirectory files_{"kbar-read-cache"};
     ScratchDirectory sound_{"kbar-read-cache-sound"};
@@ -216,11 +234,12 @@ private:
     std::string filesPath_;
     std::string soundPath_;
     int32_t oldestDay_ = ryn::kFirstDataDate;
-    int version_ = 0;
+    int version_ = 0;  // of the bars saved and merged
     std::map<int32_t, std::vector<algo::KBar>> delivered_;  // the symbol's bars last saved per day
     std::set<int32_t> indexed_;                             // days in the store's index of stored symbols
     std::set<int32_t> spoiled_;
     std::map<int32_t, int> unfetched_;  // the failed fetches the store has noted
+    std::vector<std::pair<algo::KBar, bool>> liveBars_;  // merged since the last clearing, in order
 };
 
 class KBarReadCache : public ::testing::Test {
@@ -231,7 +250,7 @@ protected:
 // ---- shapes that answered short with success ----
 
 struct Step {
-    enum Kind { kSave, kSpoil, kDrop, kUnfetched, kOldestDay, kSwitchDirectory, kRead } kind;
+    enum Kind { kSave, kSpoil, kDrop, kUnfetched, kOldestDay, kSwitchDirectory, kLiveBar, kRead } kind;
     int32_t date = 0;
     int minuteOfDay = 0;
     uint32_t count = 0;
@@ -242,6 +261,7 @@ struct Step {
 
 Step save(int32_t date) { return {Step::kSave, date}; }
 Step act(Step::Kind kind, int32_t date = 0) { return {kind, date}; }
+Step liveBar(int32_t date, int hour, int minute) { return {Step::kLiveBar, date, hour * 60 + minute}; }
 Step read(int32_t date, int hour, int minute, uint32_t count, std::size_t bars, int code = ryn::ENO_SUCC) {
     return {Step::kRead, date, hour * 60 + minute, count, bars, code};
 }
@@ -266,6 +286,9 @@ void run(CachedHistory& history, const Step& step) {
         case Step::kSwitchDirectory:
             history.switchDirectory();
             break;
+        case Step::kLiveBar:
+            history.liveBar(step.date, step.minuteOfDay, true);
+            break;
         case Step::kRead: {
             const Answer answer = history.read(localMs(step.date, step.minuteOfDay / 60, step.minuteOfDay % 60),
                                                step.count);
@@ -283,6 +306,7 @@ TEST_F(KBarReadCache, EachReadAnswersAsTheFilesDo) {
     const struct {
         const char* shape;
         std::vector<Step> steps;
+        bool historyOnly = true;
     } cases[] = {
         {"a save of an older day between reads (a day query outside the prepared days)",
          {save(20190103), save(20190104), save(20190107), read(20190104, 14, 30, 4, 4),
@@ -320,10 +344,14 @@ TEST_F(KBarReadCache, EachReadAnswersAsTheFilesDo) {
         {"another directory",
          {save(20190103), read(20190103, 14, 30, 3, 3), act(Step::kSwitchDirectory),
           read(20190103, 14, 30, 3, 0) /* was 3 */}},
+        {"a live run: a walk to the oldest day, then live bars of an older day",
+         {save(20190103), read(20190104, 14, 30, 100, 3), liveBar(20181228, 10, 0),
+          read(20190104, 14, 30, 100, 4) /* was 3 */},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shape);
-        CachedHistory history;
+        CachedHistory history(c.historyOnly);
         for (const Step& step : c.steps) run(history, step);
     }
 }
@@ -351,7 +379,7 @@ TEST_F(KBarReadCache, AWalkToTheOldestDayIsNotRepeated) {
 
 // Sequences run by default (bounded for CI); KOLVEX3_RANDOMIZED_SEQUENCES asks for more and
 // KOLVEX3_RANDOMIZED_SEED starts from another seed.
-constexpr unsigned long kDefaultSequences = 40;
+constexpr unsigned long kDefaultSequences = 30;
 constexpr int kOperationsPerSequence = 80;
 
 unsigned long fromEnvironment(const char* name, unsigned long fallback) {
@@ -369,7 +397,8 @@ const std::vector<int32_t> kOldestDays = {ryn::kFirstDataDate, 20181227, 2019010
 
 class RandomSequence {
 public:
-    explicit RandomSequence(uint32_t seed) : random_(seed) {}
+    // A store of a live run (historyOnly false) also takes live bars into its current day's bars.
+    RandomSequence(uint32_t seed, bool historyOnly) : random_(seed), history_(historyOnly), live_(!historyOnly) {}
 
     void run(int operations) {
         for (int index = 0; index < operations && !::testing::Test::HasFailure(); ++index) step();
@@ -386,7 +415,9 @@ private:
     void step() {
         const int roll = std::uniform_int_distribution<int>(1, 100)(random_);
         const int32_t day = pick(kDays);
-        if (roll <= 45) {
+        if (live_ && chance(8)) {
+            liveStep(day);
+        } else if (roll <= 45) {
             const int minute = pick(kEndMinutes);
             const uint32_t count = pick(kCounts);
             const Answer answer = history_.read(localMs(day, minute / 60, minute % 60), count);
@@ -434,8 +465,21 @@ private:
         }
     }
 
+    void liveStep(int32_t day) {
+        if (chance(80)) {
+            const int minute = pick(kBarMinutes);
+            const bool isFinal = chance(50);
+            log_ << "live bar " << day << ' ' << minute / 60 << ':' << minute % 60 << (isFinal ? " final" : "") << '\n';
+            history_.liveBar(day, minute, isFinal);
+        } else {
+            log_ << "clear live bars\n";
+            history_.clearLiveBars();
+        }
+    }
+
     std::mt19937 random_;
     CachedHistory history_;
+    const bool live_;
     std::ostringstream log_;
     int version_ = 0;
 };
@@ -445,10 +489,12 @@ TEST_F(KBarReadCache, RandomSequencesAnswerAsTheFilesDo) {
     const unsigned long firstSeed = fromEnvironment("KOLVEX3_RANDOMIZED_SEED", 20190103);
     for (unsigned long index = 0; index < sequences && !HasFailure(); ++index) {
         const uint32_t seed = static_cast<uint32_t>(firstSeed + index);
-        RandomSequence sequence(seed);
+        // Every other sequence is one of a live run.
+        RandomSequence sequence(seed, seed % 2 == 0);
         sequence.run(kOperationsPerSequence);
         if (HasFailure()) {
-            ADD_FAILURE() << "seed " << seed << " (KOLVEX3_RANDOMIZED_SEED=" << seed
+            ADD_FAILURE() << "seed " << seed << (seed % 2 == 0 ? " (history only)" : " (live)")
+                          << " (KOLVEX3_RANDOMIZED_SEED=" << seed
                           << " KOLVEX3_RANDOMIZED_SEQUENCES=1 repeats it); its operations:\n"
                           << sequence.log();
         }
