@@ -10,12 +10,17 @@
 // them: the counter "ratio_to_plain_listing" compares it with a bare listing of the same file
 // (open, select the symbols of the span, close; goal: at most 2), "ratio_to_cold_floor" its CPU
 // time per group with the cold floor of one read.
+// A back-test's history reads: at every bar of ten trading days a strategy asks for the 480
+// one-minute bars up to that bar, through one store whose read cache keeps the days the bar-host
+// client sets for 480 bars. The floor takes the same answers from the days' bars already decoded
+// in memory (the copy each answer is); "ratio_to_floor" compares the CPU time of a pass with it.
 // A preparation's read of the 300 symbols it asks for (presence listing, then their blobs) from a
 // day's file of 3000 sound groups is compared with the same read from a file of only those 300
 // ("ratio_to_file_of_asked_only"; goal: at most 1.3).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -284,6 +289,74 @@ void BM_LoadReverseYearWarm(benchmark::State& state) {
     state.counters["files"] = static_cast<double>(days.size());
 }
 BENCHMARK(BM_LoadReverseYearWarm)->Unit(benchmark::kMillisecond);
+
+constexpr uint32_t kHistoryBars = 480;
+constexpr std::size_t kBackTestDays = 10;
+constexpr std::size_t kDaysBeforeTheBackTest = 10;  // stored days that lie before its first bar
+
+// The days of the back-test: trading days of 2019 after the first ten.
+std::vector<int32_t> backTestDays() {
+    const std::vector<int32_t> days = kolvex3bench::tradingDaysOf2019();
+    return std::vector<int32_t>(days.begin() + kDaysBeforeTheBackTest,
+                                days.begin() + kDaysBeforeTheBackTest + kBackTestDays);
+}
+
+// The floor of one pass: each answer collected newest first from the decoded days, then turned
+// around, as the store's read does with its cached groups.
+std::size_t historyFromDecodedDays(const std::vector<std::vector<algo::KBar>>& decoded) {
+    std::size_t bars = 0;
+    std::vector<algo::KBar> collected;
+    for (std::size_t day = kDaysBeforeTheBackTest; day < decoded.size(); ++day) {
+        for (const algo::KBar& last : decoded[day]) {
+            collected.clear();
+            collected.reserve(kHistoryBars);
+            for (std::size_t from = day + 1; from-- > 0 && collected.size() < kHistoryBars;) {
+                for (auto bar = decoded[from].rbegin(); bar != decoded[from].rend(); ++bar) {
+                    if (bar->timeStop > last.timeStop) continue;
+                    collected.push_back(*bar);
+                    if (collected.size() >= kHistoryBars) break;
+                }
+            }
+            std::reverse(collected.begin(), collected.end());
+            bars += collected.size();
+            benchmark::DoNotOptimize(collected.data());
+        }
+    }
+    return bars;
+}
+
+void BM_HistoryOnEveryBarOfABackTest(benchmark::State& state) {
+    const std::vector<int32_t> year = kolvex3bench::tradingDaysOf2019();
+    std::vector<std::vector<algo::KBar>> decoded;
+    for (std::size_t day = 0; day < kDaysBeforeTheBackTest + kBackTestDays; ++day) {
+        decoded.push_back(kolvex3bench::minuteBarsOfDay(kSymbol, year[day]));
+    }
+    const double start = kolvex3bench::threadCpuNs();
+    constexpr int kFloorPasses = 5;
+    for (int pass = 0; pass < kFloorPasses; ++pass) benchmark::DoNotOptimize(historyFromDecodedDays(decoded));
+    const double floorNs = (kolvex3bench::threadCpuNs() - start) / kFloorPasses;
+
+    std::vector<int64_t> barStops;
+    for (const int32_t day : backTestDays()) {
+        for (const algo::KBar& bar : kolvex3bench::minuteBarsOfDay(kSymbol, day)) barStops.push_back(bar.timeStop);
+    }
+    const algo::RefData refData = kolvex3bench::stockRefData(kSymbol);
+    const std::string& root = oneYear().root();
+    withRatio(state, floorNs, [&] {
+        ryn::KBarSqliteProxy store;
+        store.init(root, true);
+        store.cacheDays[60] = kHistoryBars / kolvex3bench::kBarsPerDay + 1;  // as the bar-host client sets it
+        for (const int64_t stop : barStops) {
+            algo::KBarList out;
+            if (store.loadReverse(refData, 2, 1, stop, kHistoryBars, out) != 0 || out.data.size() != kHistoryBars) {
+                state.SkipWithError("loadReverse failed");
+            }
+            benchmark::DoNotOptimize(out);
+        }
+    });
+    state.SetItemsProcessed(state.iterations() * kBackTestDays * kolvex3bench::kBarsPerDay);
+}
+BENCHMARK(BM_HistoryOnEveryBarOfABackTest)->Unit(benchmark::kMillisecond);
 
 // Runs `measured` and `baseline` in turns, once each per iteration, so that a load that comes and
 // goes on a shared machine weighs on both alike; returns the mean CPU nanoseconds of each.

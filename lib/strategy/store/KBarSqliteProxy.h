@@ -147,6 +147,8 @@ private:
     // Takes bars of `group` newest first with timeStop <= endTime until `collected` holds count.
     static void takeBars(const algo::KBarGroup& group, int64_t endTime, uint32_t count,
                          std::vector<algo::KBar>& collected);
+    // Appends the bars collected newest first to out's data, oldest first.
+    static void appendOldestFirst(std::vector<algo::KBar>& collected, algo::KBarList& out);
     // Takes the key's bars of one date from the read cache, or from its file through the cache;
     // `emptyInFiles` tells that the files hold nothing of the key that date. 0 or the error that
     // ends the history read.
@@ -159,9 +161,9 @@ private:
     // (dropUnreadable) and ends the read with 11.
     int loadDateIntoCache(const algo::RefData& refData, const std::string& key, int32_t date, int32_t barType,
                           int32_t interval, int64_t endTime, int& status, const algo::KBarGroup*& group);
-    // True when the files are known to hold nothing of the key older than `date` that a walk
-    // would reach (see KBarCacheEntry), and no current day's bars of an older date are held.
-    bool filesHoldNothingOlder(const std::string& key, int32_t date);
+    // The date older than which the files are known to hold nothing of the key that a walk
+    // would reach (see KBarCacheEntry); 0 when unknown.
+    int32_t emptyFilesBelow(const std::string& key) const;
     // Records what a walk that reached the oldest day it may read without failing learned: the
     // files hold nothing of the key older than `emptyBelow`.
     void noteNothingOlder(const std::string& key, int32_t emptyBelow);

@@ -35,6 +35,8 @@ int KBarSqliteProxy::loadReverse(const algo::RefData& refData, int32_t barType, 
     std::vector<algo::KBar> collected;  // newest first
     collected.reserve(std::min<uint32_t>(count, 100000));
 
+    // What earlier walks learned: the files hold nothing of the key older than this date.
+    const int32_t knownEmptyBelow = emptyFilesBelow(key);
     int32_t current = first;
     // Every date this walk passed older than this one had nothing of the key in the files.
     int32_t emptyBelow = first;
@@ -51,7 +53,13 @@ int KBarSqliteProxy::loadReverse(const algo::RefData& refData, int32_t barType, 
             if (ret != ENO_SUCC) return ret;
         }
         if (!emptyInFiles) emptyBelow = current;
-        if (collected.size() >= count || filesHoldNothingOlder(key, current)) break;
+        if (collected.size() >= count) break;
+        // Nothing older to read in the files; but the walk would still take the current day's
+        // bars of an older date.
+        if (knownEmptyBelow != 0 && current <= knownEmptyBelow &&
+            (historyOnly || !holdsCurrentDayBarsBefore(key, current))) {
+            break;
+        }
         const int32_t previous = calendar->getPrevTradingDay(market, current);
         // The calendar walks strictly backwards; anything else ends the walk.
         if (previous == 0 || previous < minTradeDate || previous >= current) {
@@ -61,8 +69,15 @@ int KBarSqliteProxy::loadReverse(const algo::RefData& refData, int32_t barType, 
         current = previous;
     }
 
-    // Collected newest first: turned around in place and moved out, so that each bar is copied
-    // once on its way out of the read cache.
+    appendOldestFirst(collected, out);
+    if (walkedToOldest) noteNothingOlder(key, emptyBelow);
+    trimCache(key, barType, interval);
+    return ENO_SUCC;
+}
+
+void KBarSqliteProxy::appendOldestFirst(std::vector<algo::KBar>& collected, algo::KBarList& out) {
+    // Turned around in place and moved out, so that each bar is copied once on its way out of the
+    // read cache.
     std::reverse(collected.begin(), collected.end());
     if (out.data.empty()) {
         out.data = std::move(collected);
@@ -70,9 +85,6 @@ int KBarSqliteProxy::loadReverse(const algo::RefData& refData, int32_t barType, 
         out.data.insert(out.data.end(), std::make_move_iterator(collected.begin()),
                         std::make_move_iterator(collected.end()));
     }
-    if (walkedToOldest) noteNothingOlder(key, emptyBelow);
-    trimCache(key, barType, interval);
-    return ENO_SUCC;
 }
 
 int KBarSqliteProxy::takeStoredBars(const algo::RefData& refData, const std::string& key, int32_t date,
@@ -90,13 +102,11 @@ int KBarSqliteProxy::takeStoredBars(const algo::RefData& refData, const std::str
     return ENO_SUCC;
 }
 
-bool KBarSqliteProxy::filesHoldNothingOlder(const std::string& key, int32_t date) {
+int32_t KBarSqliteProxy::emptyFilesBelow(const std::string& key) const {
     const auto cached = readCache_.find(key);
-    if (cached == readCache_.end()) return false;
-    const KBarCacheEntry& entry = cached->second;
-    if (entry.emptyBelow == 0 || date > entry.emptyBelow || minTradeDate < entry.emptyFloor) return false;
-    // The walk would take the current day's bars of an older date before the files: there must be none.
-    return historyOnly || !holdsCurrentDayBarsBefore(key, date);
+    // A lower oldest day than the walk that learned it reached: older days were never looked at.
+    if (cached == readCache_.end() || minTradeDate < cached->second.emptyFloor) return 0;
+    return cached->second.emptyBelow;
 }
 
 void KBarSqliteProxy::noteNothingOlder(const std::string& key, int32_t emptyBelow) {
