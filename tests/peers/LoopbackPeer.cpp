@@ -155,8 +155,7 @@ void LoopbackPeer::after(std::chrono::milliseconds delay, std::function<void()> 
 void LoopbackPeer::settle() {
     std::promise<void> done;
     post([this, &done] {
-        // Connections whose handshake is complete are taken in now, not at the next poll.
-        if (_listenFd >= 0 && _accepting) acceptAll();
+        acceptPending();
         done.set_value();
     });
     done.get_future().wait();
@@ -381,6 +380,10 @@ void LoopbackPeer::acceptAll() {
     }
 }
 
+void LoopbackPeer::acceptPending() {
+    if (_listenFd >= 0 && _accepting) acceptAll();
+}
+
 void LoopbackPeer::readFrom(ClientId id) {
     Client& client = _clients.at(id);
     char slice[READ_SLICE];
@@ -447,6 +450,10 @@ void LoopbackPeer::dropClient(ClientId id) {
 void LoopbackPeer::forEachTarget(ClientId client, const std::function<void(ClientId)>& action) {
     std::vector<ClientId> targets;
     if (client == 0) {
+        // A client sees its connect complete once the handshake is done, which may be before this
+        // thread has polled the listener since: every client includes the connections waiting in
+        // the listener's queue.
+        acceptPending();
         for (const auto& entry : _clients) {
             targets.push_back(entry.first);
         }

@@ -57,7 +57,8 @@ public:
     bool waitForAccepted(int32_t count, std::chrono::milliseconds timeout) const;
     bool waitForOpenClients(int32_t count, std::chrono::milliseconds timeout) const;
 
-    // --- Talking to clients (client 0 means every open client) ---
+    // --- Talking to clients (client 0 means every open client, including the connections that
+    // wait in the listener's queue when the action runs: they are accepted first) ---
     // Length prefix (counting itself, big-endian) followed by the body.
     static std::string frame(const std::string& body);
     void sendFrame(ClientId client, const std::string& body);
@@ -113,6 +114,9 @@ private:
     void holdPort();
     void releasePort();
     void acceptAll();
+    // Accepts the connections whose handshake is complete now, not at the next poll (unless the
+    // listener is closed or left hanging).
+    void acceptPending();
     void readFrom(ClientId id);
     void flush(ClientId id);
     void dropClient(ClientId id);
