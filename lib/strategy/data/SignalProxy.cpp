@@ -121,13 +121,20 @@ bool SignalProxy::takeStartInTradingBatch(int32_t tradeDate, const std::string& 
     return true;
 }
 
+int SignalProxy::saveBars(int32_t tradeDate, int32_t barType, int32_t interval, const algo::KBarList& list,
+                          bool onlyToCache) {
+    return withStore([&](KBarProxy& store) {
+        ++_spanSaves[KBarSpan::seconds(barType, interval)];
+        return store.saveBarList(tradeDate, barType, interval, list, onlyToCache);
+    });
+}
+
 int SignalProxy::onBarUpdateBat(int32_t tradeDate, int32_t barType, int32_t interval, const algo::KBarList& list) {
     const int64_t startMs = sdkzif::TC_TimeUtil::nowMs();
     const std::string key = tradeDateBarKey(tradeDate, barType, interval);
     const std::shared_ptr<StrategyEngineLink> engine = _owner.getStrategyProxy();
     if (!engine) {
-        const int saved =
-            withStore([&](KBarProxy& store) { return store.saveBarList(tradeDate, barType, interval, list, false); });
+        const int saved = saveBars(tradeDate, barType, interval, list, false);
         reportFailedSave(tradeDate, barType, interval, saved, nullptr);
         return saved;
     }
@@ -140,8 +147,7 @@ int SignalProxy::onBarUpdateBat(int32_t tradeDate, int32_t barType, int32_t inte
     } else {
         KLOG_INFO(line);
     }
-    const int saved = withStore(
-        [&](KBarProxy& store) { return store.saveBarList(tradeDate, barType, interval, list, onlyToCache); });
+    const int saved = saveBars(tradeDate, barType, interval, list, onlyToCache);
     reportFailedSave(tradeDate, barType, interval, saved, engine.get());
     return saved;
 }

@@ -282,10 +282,17 @@ private:
                         std::set<int32_t>& fetchedDays);
     // The code of the failed fetch the store noted for one of the symbols' day, or 0.
     int failedFetchCode(int32_t tradeDate, int32_t barType, int32_t interval, const std::vector<std::string>& symbols);
-    // The store's dropUnreadable and takeUnreadable under the store mutex.
+    // The store's dropUnreadable under the store mutex.
     void dropUnreadable(int32_t tradeDate, int32_t barType, int32_t interval, const std::string& symbol);
+    // The store's takeUnreadable under the store mutex, and whether the span was saved into since
+    // spanSaves gave `savesBefore`.
     std::map<int32_t, std::vector<std::string>> takeUnreadable(const std::vector<std::string>& symbols,
-                                                               int32_t barType, int32_t interval);
+                                                               int32_t barType, int32_t interval,
+                                                               uint64_t savesBefore, bool& savedSince);
+    // The number of saves into the store of the span (seconds) so far.
+    uint64_t spanSaves(int64_t span);
+    // Saves a fetched bar list into the store and counts the save of its span; the store's result.
+    int saveBars(int32_t tradeDate, int32_t barType, int32_t interval, const algo::KBarList& list, bool onlyToCache);
     // The decoded bars of the symbols' stored groups of the trade date (fetched first when
     // missing), each group handed to `deliver` as it is decoded (oldest bar first), through
     // readFetchingUnreadable: a group that does not read is delivered once fetched again, and a
@@ -329,6 +336,9 @@ private:
     // The preparation's bar requests: an exit request ends the one in flight.
     PreparationRequests _preparationRequests;
     std::mutex _storeMutex;
+    // Per span in seconds, the saves into the store (under _storeMutex): a reader that met an
+    // unreadable group reads again when a save came after its read began.
+    std::map<int64_t, uint64_t> _spanSaves;
     // The spans whose first preparation pass ran to its end (preparing thread only); they go
     // with this object, so a new data manager prepares again.
     std::set<int64_t> _firstInBarSpans;

@@ -41,13 +41,24 @@ void SignalProxy::dropUnreadable(int32_t tradeDate, int32_t barType, int32_t int
 }
 
 std::map<int32_t, std::vector<std::string>> SignalProxy::takeUnreadable(const std::vector<std::string>& symbols,
-                                                                       int32_t barType, int32_t interval) {
+                                                                       int32_t barType, int32_t interval,
+                                                                       uint64_t savesBefore, bool& savedSince) {
     std::map<int32_t, std::vector<std::string>> days;
     withStore([&](KBarProxy& store) {
         days = store.takeUnreadable(barType, interval, symbols);
+        savedSince = _spanSaves[KBarSpan::seconds(barType, interval)] != savesBefore;
         return 0;
     });
     return days;
+}
+
+uint64_t SignalProxy::spanSaves(int64_t span) {
+    uint64_t saves = 0;
+    withStore([&](KBarProxy&) {
+        saves = _spanSaves[span];
+        return 0;
+    });
+    return saves;
 }
 
 int SignalProxy::failedFetchCode(int32_t tradeDate, int32_t barType, int32_t interval,
@@ -90,18 +101,21 @@ int SignalProxy::readFetchingUnreadable(const std::vector<std::string>& symbols,
     std::set<int32_t> fetchedDays;
     std::vector<std::string> round = symbols;
     while (true) {
-        const uint64_t endedBefore = _refetches.endedFetches();
+        const uint64_t savesBefore = spanSaves(span);
         std::vector<std::string> unreadable;
         const int result = read(round, unreadable);
         if (result == 0 || unreadable.empty()) return result;
+        // A save of the span since the read began may have stored a group the read met again,
+        // and taken its note with it (another reader's fetch of a missing day, say).
+        bool savedSinceRead = false;
         bool othersMayServe = false;
         {
-            StoredGroupRefetches::Claim claim = _refetches.claim(
-                unreadable, span, endedBefore, [&] { return takeUnreadable(unreadable, barType, interval); });
-            othersMayServe = claim.othersMayServe();
+            StoredGroupRefetches::Claim claim = _refetches.claim(unreadable, span, [&] {
+                return takeUnreadable(unreadable, barType, interval, savesBefore, savedSinceRead);
+            });
+            othersMayServe = claim.othersFetching() || savedSinceRead;
             const std::size_t fetchedBefore = fetchedDays.size();
             const int fetched = fetchUnreadable(claim.toFetch(), barType, interval, fetchedDays);
-            if (fetchedDays.size() != fetchedBefore) claim.markFetched();
             if (fetched != 0) return fetched;
             // Nothing new fetched, no other reader's fetch to read after: the groups stay unreadable.
             if (fetchedDays.size() == fetchedBefore && !othersMayServe) return result;

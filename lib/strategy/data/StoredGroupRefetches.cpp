@@ -10,25 +10,19 @@ namespace ryn {
 
 StoredGroupRefetches::Claim::Claim(Claim&& other) noexcept
     : _owner(other._owner), _span(other._span), _toFetch(std::move(other._toFetch)),
-      _othersMayServe(other._othersMayServe), _fetched(other._fetched) {
+      _othersFetching(other._othersFetching) {
     other._owner = nullptr;
 }
 
 StoredGroupRefetches::Claim::~Claim() {
-    if (_owner != nullptr) _owner->release(_toFetch, _span, _fetched);
-}
-
-uint64_t StoredGroupRefetches::endedFetches() {
-    std::lock_guard<std::mutex> lock(_mutex);
-    return _endedFetches;
+    if (_owner != nullptr) _owner->release(_toFetch, _span);
 }
 
 StoredGroupRefetches::Claim StoredGroupRefetches::claim(const std::vector<std::string>& symbols, int64_t span,
-                                                        uint64_t endedBefore, const std::function<Days()>& takeNotes) {
+                                                        const std::function<Days()>& takeNotes) {
     std::lock_guard<std::mutex> lock(_mutex);
     Claim claim(*this, span);
-    // A fetch that ended while the read ran may have taken the note of a group the read met.
-    claim._othersMayServe = fetching(symbols, span) || _endedFetches != endedBefore;
+    claim._othersFetching = fetching(symbols, span);
     for (const auto& day : takeNotes()) {
         for (const std::string& symbol : day.second) {
             // Noted again by this reader's own read while another fetches it: that fetch serves it.
@@ -39,14 +33,13 @@ StoredGroupRefetches::Claim StoredGroupRefetches::claim(const std::vector<std::s
     return claim;
 }
 
-void StoredGroupRefetches::release(const Days& claimed, int64_t span, bool fetched) {
+void StoredGroupRefetches::release(const Days& claimed, int64_t span) {
     if (claimed.empty()) return;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         for (const auto& day : claimed) {
             for (const std::string& symbol : day.second) _inFlight.erase({getKBarKey(symbol, span), day.first});
         }
-        if (fetched) ++_endedFetches;
     }
     _released.notify_all();
 }

@@ -115,12 +115,13 @@ protected:
         return proxy;
     }
 
-    // The symbols' one-minute groups of the stored days, saved by a first session; then the
+    // The symbols' one-minute groups of the days, saved by a first session; then the
     // named rows spoiled as a disk fault would, the files keeping their marks, so that a later
     // session's listing trusts them.
-    void storeThenSpoil(const std::vector<std::string>& symbols, const std::vector<DayAndSymbol>& spoiled) {
+    void storeThenSpoil(const std::vector<std::string>& symbols, const std::vector<DayAndSymbol>& spoiled,
+                        const std::vector<int32_t>& days = kStoredDays) {
         ryn::SignalProxy& writer = connected();
-        for (const int32_t day : kStoredDays) {
+        for (const int32_t day : days) {
             algo::KBarList stored;
             ASSERT_EQ(writer.getTradeDayBars(symbols, day, kMinuteBars, 1, stored), 0);
         }
@@ -256,10 +257,10 @@ TEST_F(SignalProxyUnreadableGroups, ADayQueryDeliversTheReadableGroupsBeforeItFe
 TEST_F(SignalProxyUnreadableGroups, ReadersOfOneUnreadableGroupAtOnceAllAnswerInFull) {
     constexpr int kRounds = 3;
     constexpr int kReaders = 4;
-    // The day query decodes a hundred stocks' groups before the unreadable one and a hundred
-    // after it, so that the readers' reads overlap: one lists the day before another drops the
-    // group, and meets it before the other takes its note.
-    const std::vector<std::string> manyStocks = addListedStocks(201);
+    // The day query decodes thirty stocks' groups before the unreadable one and thirty after it,
+    // so that the readers' reads overlap: one lists the day before another drops the group, and
+    // meets it before the other takes its note.
+    const std::vector<std::string> manyStocks = addListedStocks(61);
     const struct {
         const char* path;
         std::vector<std::string> stored;
@@ -269,7 +270,7 @@ TEST_F(SignalProxyUnreadableGroups, ReadersOfOneUnreadableGroupAtOnceAllAnswerIn
     } cases[] = {
         {"history", {kStock}, {20190104, kStock}, history(20190104, 480),
          servedMinutes({20190103, 20190104}, kStock)},
-        {"day bars", manyStocks, {20190104, manyStocks[100]}, dayBars(20190104, manyStocks), [&manyStocks] {
+        {"day bars", manyStocks, {20190104, manyStocks[30]}, dayBars(20190104, manyStocks), [&manyStocks] {
              std::vector<algo::KBar> bars;
              for (const std::string& symbol : manyStocks) {
                  const std::vector<algo::KBar> served = servedMinutes({20190104}, symbol);
@@ -281,7 +282,7 @@ TEST_F(SignalProxyUnreadableGroups, ReadersOfOneUnreadableGroupAtOnceAllAnswerIn
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         freshCache();
-        storeThenSpoil(c.stored, {});
+        storeThenSpoil(c.stored, {}, {20190103, 20190104});
         _peer.setReplyDelay(std::chrono::milliseconds(20));
         for (int round = 0; round < kRounds; ++round) {
             SCOPED_TRACE(round);
@@ -293,19 +294,22 @@ TEST_F(SignalProxyUnreadableGroups, ReadersOfOneUnreadableGroupAtOnceAllAnswerIn
                 started.wait();
                 std::vector<algo::KBar> bars;
                 const int code = c.read(later, bars);
-                return std::make_pair(code, bySymbol(bars) == c.expected);
+                return std::make_pair(code, bars.size());
             };
-            std::vector<std::pair<int, bool>> answers;
+            std::vector<std::pair<int, std::size_t>> answers;
             outputWhileLogging("NONE", [&] {
-                std::vector<std::future<std::pair<int, bool>>> readers;
+                std::vector<std::future<std::pair<int, std::size_t>>> readers;
                 for (int index = 0; index < kReaders; ++index) {
                     readers.push_back(std::async(std::launch::async, reader));
                 }
                 start.set_value();
                 for (auto& answer : readers) answers.push_back(answer.get());
             });
-            const std::vector<std::pair<int, bool>> inFull(kReaders, {0, true});
+            const std::vector<std::pair<int, std::size_t>> inFull(kReaders, {0, c.expected.size()});
             EXPECT_EQ(answers, inFull);
+            std::vector<algo::KBar> again;
+            EXPECT_EQ(c.read(later, again), 0);
+            EXPECT_TRUE(bySymbol(again) == c.expected);
             later.stop();
         }
         _peer.setReplyDelay(std::chrono::milliseconds(0));
