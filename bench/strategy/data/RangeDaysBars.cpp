@@ -12,12 +12,11 @@
 #include <vector>
 
 #include "BenchScratchDirectory.h"
+#include "CachedBarsManager.h"
 #include "KBarBenchData.h"
 #include "ThreadCpuTime.h"
-#include "peers/EventPeer.h"
 #include "refdata/ExFactorUtil.h"
 #include "refdata/RefDataManager.h"
-#include "strategy/config/StaticConfigManager.h"
 #include "strategy/data/DataManager.h"
 #include "strategy/data/SignalProxy.h"
 #include "strategy/store/BinToObj.h"
@@ -115,13 +114,8 @@ BENCHMARK(BM_BaselineSelectUncompressDecode)->Unit(benchmark::kMillisecond);
 
 void BM_GetRangeDaysBarsWarmCache(benchmark::State& state) {
     const CachedRange& range = cachedRange();
-    auto config = ryn::StaticConfigManager::getInstance();
-    config->backTest = false;
-    config->user = "bench";
-    kolvex3test::EventPeer barHost;  // never asked: every day is in the cache
-    ryn::DataManager::resetInstance();
-    const std::shared_ptr<ryn::DataManager> manager = ryn::DataManager::getInstance();
-    manager->getSignalProxy().initSignalProxy("bench", "127.0.0.1", barHost.port(), range.root());
+    kolvex3bench::CachedBarsManager cached(range.root());  // every day is in the cache
+    ryn::DataManager* manager = &cached.manager();
 
     std::size_t delivered = 0;
     const auto consumer = [&delivered](const std::vector<algo::KBar>& bars) { delivered = bars.size(); };
@@ -138,7 +132,6 @@ void BM_GetRangeDaysBarsWarmCache(benchmark::State& state) {
     state.counters["baseline_cpu_ms"] = baseline / 1e6;
     state.counters["ratio_to_baseline"] = perQuery / baseline;
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kDays) * kolvex3bench::kBarsPerDay);
-    ryn::DataManager::resetInstance();
 }
 BENCHMARK(BM_GetRangeDaysBarsWarmCache)->Unit(benchmark::kMillisecond);
 
