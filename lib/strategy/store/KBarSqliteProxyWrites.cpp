@@ -260,10 +260,7 @@ void KBarSqliteProxy::noteUnfetched(int32_t tradeDate, int32_t barType, int32_t 
 
 int KBarSqliteProxy::failedFetchCode(int32_t tradeDate, int32_t barType, int32_t interval,
                                      const std::string& symbol) const {
-    const auto days = unfetchedDays_.find(getKBarKey(symbol, KBarSpan::seconds(barType, interval)));
-    if (days == unfetchedDays_.end()) return ENO_SUCC;
-    const auto day = days->second.find(tradeDate);
-    return day == days->second.end() ? ENO_SUCC : day->second;
+    return unfetchedMark(getKBarKey(symbol, KBarSpan::seconds(barType, interval)), tradeDate);
 }
 
 void KBarSqliteProxy::forgetDate(const std::string& key, int32_t tradeDate) {
