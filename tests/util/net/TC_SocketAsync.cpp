@@ -103,6 +103,9 @@ protected:
         sdkzif::TC_AutoPtr<HoldingCallback> holding(new HoldingCallback());
         connectionTo(holdingPeer.port(), holding)->connect();
         EXPECT_TRUE(holding->waitForConnected(1, WAIT));
+        // The client may see its connect complete a moment before the peer's listener holds the
+        // connection: a send to every client before that would reach no one.
+        EXPECT_TRUE(holdingPeer.waitForAccepted(1, WAIT));
         holdingPeer.sendFrame(0, "hold");
         EXPECT_TRUE(holding->waitUntilHolding(WAIT));
         return holding;
@@ -236,6 +239,7 @@ TEST_F(TC_SocketAsyncTest, InvalidLengthFailsWithCode3AfterTheGoodPacketsBeforeI
     TC_SocketAsyncPtr connection = connectionTo(_peer.port(), _callback);
     connection->connect();
     ASSERT_TRUE(_callback->waitForConnected(1, WAIT));
+    ASSERT_TRUE(_peer.waitForAccepted(1, WAIT));  // else the send to every client may reach no one
     _peer.sendRaw(0, LoopbackPeer::frame("one") + LoopbackPeer::frame("two") + std::string("\0\0\0\x04", 4));
     ASSERT_TRUE(_callback->waitForFailures(1, WAIT));
     EXPECT_EQ(TC_SocketAsync::FAILED_PROTOCOL, _callback->failures()[0].code);
