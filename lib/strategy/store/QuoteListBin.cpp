@@ -22,10 +22,4 @@ void quotesFromBin(const std::string& bin, std::vector<algo::Quote>& quotes) {
     requireReadWhole(reader);
 }
 
-void forEachQuoteInBin(const std::string& bin, const std::function<void(const algo::Quote&)>& onQuote) {
-    std::vector<algo::Quote> quotes;
-    quotesFromBin(bin, quotes);
-    for (const algo::Quote& quote : quotes) onQuote(quote);
-}
-
 }  // namespace ryn

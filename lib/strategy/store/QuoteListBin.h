@@ -1,7 +1,6 @@
 #pragma once
 // The binary form in which the K-bar cache keeps a day's ticks: the quotes as a list at tag 0 of
 // a fresh tag/type stream (precision 255 at the start).
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,8 +18,5 @@ std::string objToBin<std::vector<algo::Quote>>(const std::vector<algo::Quote>& q
 // and be read whole (requireReadWhole): a damaged head would otherwise read as "no list" and a
 // day of ticks as an empty one. Bytes that do not read so raise the codec's exception.
 void quotesFromBin(const std::string& bin, std::vector<algo::Quote>& quotes);
-
-// Calls `onQuote` once per quote of quotesFromBin, in stored order.
-void forEachQuoteInBin(const std::string& bin, const std::function<void(const algo::Quote&)>& onQuote);
 
 }  // namespace ryn

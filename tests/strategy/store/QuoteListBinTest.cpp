@@ -10,7 +10,7 @@ namespace {
 
 std::vector<algo::Quote> readAll(const std::string& bin) {
     std::vector<algo::Quote> quotes;
-    ryn::forEachQuoteInBin(bin, [&](const algo::Quote& quote) { quotes.push_back(quote); });
+    ryn::quotesFromBin(bin, quotes);
     return quotes;
 }
 
