@@ -2,8 +2,6 @@
 // and the one piece every read of stored groups (history, day and range bars, ticks) goes through,
 // which fetches again, once per call, each day whose groups the store found unreadable and reads
 // those groups again.
-#include <exception>
-
 #include "common/ENO.h"
 #include "strategy/data/SignalProxy.h"
 #include "strategy/store/KBarGroupCheck.h"

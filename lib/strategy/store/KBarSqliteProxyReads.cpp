@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "codec/TteException.h"
 #include "common/ENO.h"
 #include "refdata/MarketSessionManager.h"
-#include "strategy/store/BinToObj.h"
-#include "strategy/store/CompressUtil.h"
 #include "strategy/store/KBarCheckedSpans.h"
 #include "strategy/store/KBarGroupCheck.h"
 #include "strategy/store/KBarKey.h"
