@@ -320,12 +320,10 @@ TEST_F(StrategyProxyAlgoOrdersTest, AGroupThatDoesNotReadWholeOrInOrderAddsNothi
         ryn::DataManager::getInstance()->setFocusSymbols("main", {"600000.CS"});
         engine->calcAlgoData(TRADE_DATE);
         // Per slot: the total volume and the bar count, from 2019-01-03 and 2019-01-04 alone.
+        ASSERT_EQ(engine->volumeProfiles().count("600000.CS"), 1u);
         std::map<int64_t, std::pair<double, int32_t>> slots;
-        const auto profile = engine->volumeProfiles().find("600000.CS");
-        for (auto slot = profile->second.begin(); profile != engine->volumeProfiles().end() &&
-                                                  slot != profile->second.end();
-             ++slot) {
-            slots[slot->first] = {slot->second.totalVolume, slot->second.count};
+        for (const auto& slot : engine->volumeProfiles().at("600000.CS")) {
+            slots[slot.first] = {slot.second.totalVolume, slot.second.count};
         }
         EXPECT_EQ(slots, (std::map<int64_t, std::pair<double, int32_t>>{{AT_0931, {300, 2}}, {AT_1000, {1000, 1}}}));
     }
