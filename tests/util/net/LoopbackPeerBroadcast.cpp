@@ -80,6 +80,19 @@ public:
         _changed.notify_all();
     }
 
+    // Opens the gate when it goes out of scope: declared after the peer, it lets the peer's
+    // thread leave the handler before the peer joins it, also when an assertion ends the case early.
+    class OpenOnExit {
+    public:
+        explicit OpenOnExit(Gate& gate) : _gate(gate) {}
+        OpenOnExit(const OpenOnExit&) = delete;
+        OpenOnExit& operator=(const OpenOnExit&) = delete;
+        ~OpenOnExit() { _gate.open(); }
+
+    private:
+        Gate& _gate;
+    };
+
 private:
     std::mutex _mutex;
     std::condition_variable _changed;
@@ -110,6 +123,7 @@ TEST(LoopbackPeerBroadcast, ReachesAConnectionStillWaitingInTheListenersQueue) {
         peer.setFrameHandler([&](LoopbackPeer::ClientId, const std::string& body) {
             if (body == "hold") gate.waitOpen();
         });
+        const Gate::OpenOnExit openOnExit(gate);
         RawClient first(peer.port());
         first.send(LoopbackPeer::frame("hold"));
         // The frame is recorded right before its handler runs: the peer's thread stays in that
