@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "util/PathLevels.h"
 #include "util/TC_Util.h"
 #include "util/platform/FileSystem.h"
 #include "util/platform/PathJoin.h"
@@ -13,8 +14,6 @@ namespace sdkzif {
 using platform::FileKind;
 
 namespace {
-
-bool isRoot(const std::string& simplifiedPath) { return simplifiedPath == "/"; }
 
 // The path steps after dropping empty and "." steps and resolving "..".
 std::vector<std::string> resolvedSteps(const std::string& path, bool absolute) {
@@ -38,6 +37,32 @@ int32_t makeDirErrorCode(const std::string& path) {
     if (error == 0) return 0;
     if (error != EEXIST) return error;
     return platform::targetKind(path) == FileKind::Directory ? 0 : ENOTDIR;
+}
+
+// The entry a removal of `path` takes away, as the system reaches it: the path's last level, so
+// that a link there is the link itself (a trailing '/' would have the system follow it). A last
+// step "." or ".." names the folder the system resolves it to. False when there is no entry
+// (no level, or a "."/".." that does not resolve).
+bool entryToRemove(const std::string& path, std::string& entry) {
+    const std::vector<std::string> levels = pathLevels(path);
+    if (levels.empty()) return false;
+    if (endsInDotStep(levels.back())) return platform::resolvedPath(levels.back(), entry);
+    entry = levels.back();
+    return true;
+}
+
+// Removes the entry (lstat: a link is removed as a link) and, with `recursive`, a folder's
+// contents first. Every entry is tried; true only when all of them went.
+bool removeEntryTree(const std::string& entry, bool recursive) {
+    if (platform::entryKind(entry) != FileKind::Directory) return platform::removeEntry(entry) == 0;
+    bool contentsRemoved = true;
+    std::vector<std::string> names;
+    if (recursive && platform::listEntryNames(entry, names)) {
+        for (const std::string& name : names) {
+            contentsRemoved = removeEntryTree(joinPath(entry, name), true) && contentsRemoved;
+        }
+    }
+    return platform::removeDirectory(entry) == 0 && contentsRemoved;
 }
 
 }  // namespace
@@ -110,27 +135,21 @@ int32_t TC_FileUtil::makeDirsErrorCode(const std::string& path) {
     // Each level is made as the system resolves the path when a file under it is opened later,
     // so the path is never simplified by text: "x/.." leads where the system takes it (through a
     // link, to the parent of the link's target), and fails where the system fails (x a file).
-    // The first character is skipped so the root itself is never a level; an empty step between
-    // two '/' is no level either.
-    for (size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1)) {
-        if (path[pos - 1] == '/') continue;
-        if (const int32_t error = makeDirErrorCode(path.substr(0, pos))) return error;
+    const std::vector<std::string> levels = pathLevels(path);
+    // The root alone, or the empty path, has no level: it is judged as it stands.
+    if (levels.empty()) return makeDirErrorCode(path);
+    for (const std::string& level : levels) {
+        if (const int32_t error = makeDirErrorCode(level)) return error;
     }
-    return makeDirErrorCode(path);
+    return 0;
 }
 
 int32_t TC_FileUtil::removePath(const std::string& path, bool recursive) {
-    const std::string simplified = simplifyPath(path);
-    if (isRoot(simplified)) return -1;
-    if (platform::entryKind(simplified) != FileKind::Directory) {
-        return platform::removeEntry(simplified) == 0 ? 0 : -1;
-    }
-    if (recursive) {
-        std::vector<std::string> entries;
-        listDirectory(simplified, entries, false);
-        for (const std::string& entry : entries) removePath(entry, true);
-    }
-    return platform::removeDirectory(simplified) == 0 ? 0 : -1;
+    // The path is taken as the system resolves it, never simplified by text: "link/../data"
+    // is the "data" beside the link's target, and a text form of it would be another folder.
+    std::string entry;
+    if (!entryToRemove(path, entry) || platform::isRootDirectory(entry)) return -1;
+    return removeEntryTree(entry, recursive) ? 0 : -1;
 }
 
 std::string TC_FileUtil::simplifyPath(const std::string& path) {

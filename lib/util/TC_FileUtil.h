@@ -48,7 +48,10 @@ public:
     static int32_t makeDirsErrorCode(const std::string& path);
 
     // Removes a file, link or directory (with `recursive`, its whole tree, links removed as
-    // links). 0 on success, -1 on failure. The root directory is never removed or emptied.
+    // links), the path taken as the system resolves it (".." and links are not simplified by
+    // text; a link named by the path is removed as a link, a trailing '/' notwithstanding).
+    // 0 when everything went, -1 when anything could not be removed. The root directory is never
+    // removed or emptied, however the path names it.
     static int32_t removePath(const std::string& path, bool recursive);
 
     // Normal form: no repeated '/', no "." steps, ".." steps resolved against the preceding

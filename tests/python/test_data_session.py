@@ -157,6 +157,31 @@ def test_a_data_folder_through_a_link_and_its_parent_step_is_where_the_system_op
     assert any(path.is_file() for path in (tmp_path / "elsewhere" / "data").rglob("*"))
 
 
+def test_a_start_that_empties_the_bar_cache_through_a_link_empties_the_one_the_system_opens(tmp_path, peers):
+    # A local base copy that does not read empties the bar cache at the start. Through link/..,
+    # that cache lies beside the link's target; the folder of the path's text form is another
+    # one and keeps its files.
+    (tmp_path / "elsewhere" / "inner").mkdir(parents=True)
+    (tmp_path / "link").symlink_to(tmp_path / "elsewhere" / "inner")
+    cache = tmp_path / "elsewhere" / "data" / "bar"
+    cache.mkdir(parents=True)
+    (cache / "20190102.db").write_text("stale bars")
+    (tmp_path / "elsewhere" / "data" / "BASE").write_bytes(b"\x0a")  # does not read
+    unrelated = tmp_path / "data" / "bar" / "20190102.db"
+    unrelated.parent.mkdir(parents=True)
+    unrelated.write_text("other bars")
+    result = run_session(tmp_path, peers, f"""
+        start({str(tmp_path / "link" / ".." / "data")!r})
+        D.release()
+        print("ok")
+    """)
+    assert result.returncode == 0, result.stdout + result.stderr
+    assert result.stdout.splitlines()[-1] == "ok"
+    assert not (cache / "20190102.db").exists()
+    assert cache.is_dir()
+    assert unrelated.read_text() == "other bars"
+
+
 def test_more_fields_than_the_user_may_require(tmp_path, peers):
     result = failed_start(tmp_path, peers, fields=[f"F{index}" for index in range(FIELD_LIMIT + 1)])
     assert (f"failed: Strategy require fields exceed limited! eno=343limit is {FIELD_LIMIT}"

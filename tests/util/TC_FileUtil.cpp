@@ -12,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "util/platform/FileSystem.h"
 #include "util/platform/PathJoin.h"
 
 namespace {
 
 using sdkzif::TC_FileUtil;
 using sdkzif::joinPath;
+using sdkzif::platform::FileKind;
+namespace platform = sdkzif::platform;
 
 class TC_FileUtilTest : public ::testing::Test {
 protected:
@@ -215,6 +218,58 @@ TEST_F(TC_FileUtilTest, RemovePathRemovesNestedTrees) {
     EXPECT_FALSE(present("single"));
 }
 
+// The bar cache made through "link/../data/bar" lies beside the link's target, where the system
+// opens it; the folder that the path's text form names ("data/bar" beside the link) is another
+// one and stays. After a file, ".." fails as the system fails, and that failure is reported.
+TEST_F(TC_FileUtilTest, RemovePathResolvesParentStepsAsTheSystemDoes) {
+    ASSERT_TRUE(TC_FileUtil::makeDirs(path("elsewhere/inner")));
+    ASSERT_EQ(::symlink(path("elsewhere/inner").c_str(), path("link").c_str()), 0);
+    ASSERT_TRUE(TC_FileUtil::makeDirs(path("link/../data/bar")));
+    write("link/../data/bar/20190102.db");
+    ASSERT_TRUE(present("elsewhere/data/bar/20190102.db"));
+    ASSERT_TRUE(TC_FileUtil::makeDirs(path("data/bar")));
+    write("data/bar/unrelated.db");
+
+    EXPECT_EQ(TC_FileUtil::removePath(path("link/../data/bar"), true), 0);
+    EXPECT_FALSE(present("elsewhere/data/bar"));
+    EXPECT_TRUE(present("elsewhere/data"));
+    EXPECT_TRUE(present("data/bar/unrelated.db"));
+    EXPECT_EQ(platform::entryKind(path("link")), FileKind::SymbolicLink);
+
+    write("plain");
+    ASSERT_TRUE(TC_FileUtil::makeDirs(path("x")));
+    write("y");
+    EXPECT_EQ(TC_FileUtil::removePath(path("plain/../x"), true), -1);
+    EXPECT_EQ(TC_FileUtil::removePath(path("plain/../y"), false), -1);
+    EXPECT_TRUE(present("x"));
+    EXPECT_TRUE(present("y"));
+}
+
+// A last step "." or ".." names the folder the system resolves it to; after a link, ".." is the
+// parent of the link's target.
+TEST_F(TC_FileUtilTest, RemovePathTakesALastDotStepAsTheFolderItNames) {
+    const struct {
+        const char* made;
+        const char* removed;
+        const char* gone;
+    } cases[] = {
+        {"a/sub", "a/sub/..", "a"},
+        {"b/sub", "b/.", "b"},
+        {"elsewhere/inner", "link/..", "elsewhere"},
+    };
+    ASSERT_EQ(::symlink(path("elsewhere/inner").c_str(), path("link").c_str()), 0);
+    ASSERT_TRUE(TC_FileUtil::makeDirs(path("kept")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.removed);
+        ASSERT_TRUE(TC_FileUtil::makeDirs(path(c.made)));
+        write(std::string(c.made) + "/file");
+        EXPECT_EQ(TC_FileUtil::removePath(path(c.removed), true), 0);
+        EXPECT_FALSE(present(c.gone));
+        EXPECT_TRUE(present("kept"));
+    }
+    EXPECT_EQ(TC_FileUtil::removePath(path("missing/.."), true), -1);
+}
+
 TEST_F(TC_FileUtilTest, SymbolicLinksAreNeverFollowed) {
     ASSERT_TRUE(TC_FileUtil::makeDirs(path("outside")));
     write("outside/precious");
@@ -229,27 +284,35 @@ TEST_F(TC_FileUtilTest, SymbolicLinksAreNeverFollowed) {
     EXPECT_FALSE(present("victim"));
     EXPECT_TRUE(present("outside/precious"));
 
-    // A link given directly is removed as a link.
-    ASSERT_EQ(::symlink(path("outside").c_str(), path("direct").c_str()), 0);
-    EXPECT_EQ(TC_FileUtil::removePath(path("direct"), true), 0);
-    EXPECT_TRUE(present("outside/precious"));
+    // A link given directly is removed as a link, with a trailing '/' too.
+    for (const char* direct : {"direct", "direct/"}) {
+        SCOPED_TRACE(direct);
+        ASSERT_EQ(::symlink(path("outside").c_str(), path("direct").c_str()), 0);
+        EXPECT_EQ(TC_FileUtil::removePath(path(direct), true), 0);
+        EXPECT_EQ(platform::entryKind(path("direct")), FileKind::Missing);
+        EXPECT_TRUE(present("outside/precious"));
+    }
 }
 
-// The root is removed neither recursively nor plainly. The recursive call runs in a child
-// process jailed (chroot) in the temporary directory, so a missing guard could only empty that.
+// The root is removed neither recursively nor plainly, however the path names it (relative
+// forms from the root included). The calls run in a child process jailed (chroot) in the
+// temporary directory, so a missing guard could only empty that.
 TEST_F(TC_FileUtilTest, TheRootIsNeverRemoved) {
     if (::geteuid() != 0) GTEST_SKIP() << "the jail needs root";
     write("survivor");
+    ASSERT_TRUE(TC_FileUtil::makeDirs(path("sub")));
     EXPECT_EXIT(
         {
             if (::chroot(root_.c_str()) != 0 || ::chdir("/") != 0) std::_Exit(2);
-            const bool refused = TC_FileUtil::removePath("/", true) == -1 &&
-                                 TC_FileUtil::removePath("/tmp/../..", true) == -1 &&
-                                 TC_FileUtil::removePath("//", false) == -1;
+            bool refused = TC_FileUtil::removePath("//", false) == -1;
+            for (const char* root : {"/", "/tmp/../..", "/.", "/sub/..", ".", "./", "sub/.."}) {
+                refused = TC_FileUtil::removePath(root, true) == -1 && refused;
+            }
             std::_Exit(refused ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_TRUE(present("survivor"));
+    EXPECT_TRUE(present("sub"));
 }
 
 }  // namespace

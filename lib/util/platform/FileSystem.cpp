@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace sdkzif {
@@ -33,6 +34,21 @@ FileKind targetKind(const std::string& path) {
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) return FileKind::Missing;
     return kindOfMode(info.st_mode);
+}
+
+bool resolvedPath(const std::string& path, std::string& resolved) {
+    char* absolute = ::realpath(path.c_str(), nullptr);
+    if (absolute == nullptr) return false;
+    resolved = absolute;
+    std::free(absolute);
+    return true;
+}
+
+bool isRootDirectory(const std::string& path) {
+    struct stat entry;
+    struct stat root;
+    if (::lstat(path.c_str(), &entry) != 0 || ::stat("/", &root) != 0) return false;
+    return S_ISDIR(entry.st_mode) && entry.st_dev == root.st_dev && entry.st_ino == root.st_ino;
 }
 
 int makeDirectory(const std::string& path) { return resultOf(::mkdir(path.c_str(), 0777)); }

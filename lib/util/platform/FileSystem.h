@@ -15,6 +15,14 @@ FileKind entryKind(const std::string& path);
 // The kind of what the path leads to (stat): links are followed; a dangling link is Missing.
 FileKind targetKind(const std::string& path);
 
+// The absolute path with every link and "."/".." step resolved (realpath), as the system
+// resolves `path` when it opens it; false when a step cannot be resolved (missing, not a folder).
+bool resolvedPath(const std::string& path, std::string& resolved);
+
+// True when the entry itself (lstat: a link is the link) is the root folder of this process's
+// view of the file system, however the path names it.
+bool isRootDirectory(const std::string& path);
+
 // mkdir with the default permissions (less the umask); 0 on success, else the errno value.
 int makeDirectory(const std::string& path);
 

@@ -2,8 +2,10 @@
 // the local copy reused, the bar cache emptied on a new bar version, the failures that leave the
 // stores alone, and a local copy that cannot be read; then the connection callbacks and stop.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -233,6 +235,42 @@ TEST_F(DataProxyBaseData, LocalCopyThatDoesNotReadCountsAsEveryVersionChangedOnc
         start();
         EXPECT_TRUE(hasDailyFile("pe")) << "the start after the replaced copy deleted the field again";
         EXPECT_TRUE(barMarkerExists());
+    }
+}
+
+// A data folder reached through a link and ".." ("link/../data") holds its bar cache beside the
+// link's target, where the stores write. Emptying the cache, on a new bar version or when the
+// local copy does not read, takes that folder; the folder that the path's text form names
+// ("data/bar" beside the link) is another one and keeps its files.
+TEST_F(DataProxyBaseData, EmptyingTheBarCacheTakesTheFolderTheSystemOpensThroughALink) {
+    const std::string scratch = _data.path();
+    ASSERT_TRUE(sdkzif::TC_FileUtil::makeDirs(sdkzif::joinPath(scratch, "elsewhere/inner")));
+    ASSERT_EQ(::symlink(sdkzif::joinPath(scratch, "elsewhere/inner").c_str(), sdkzif::joinPath(scratch, "link").c_str()),
+              0);
+    ryn::StaticConfigManager::getInstance()->dataDir = sdkzif::joinPath(scratch, "link/../data");
+    const std::string unrelated = sdkzif::joinPath(scratch, "data/bar/20190102.db");
+    ASSERT_TRUE(sdkzif::TC_FileUtil::makeDirs(sdkzif::joinPath(scratch, "data/bar")));
+    ASSERT_EQ(sdkzif::TC_FileUtil::writeAll(unrelated, "other bars"), 0);
+    ASSERT_EQ(_proxy->rebuildDataBase(true), 0);
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } routes[] = {
+        {"new bar version", [&] { publishVersion("base-v2", "v2"); }},
+        {"local copy unreadable", [&] { damageLocalCopy(Damage::PAYLOAD); }},
+    };
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.name);
+        putBarMarker();
+        ASSERT_TRUE(sdkzif::TC_FileUtil::exists(sdkzif::joinPath(scratch, "elsewhere/data/bar/20190102.db"),
+                                                sdkzif::TC_FileUtil::kRegularFileMask));
+        route.change();
+        ASSERT_EQ(_proxy->rebuildDataBase(true), 0);
+        EXPECT_FALSE(barMarkerExists());
+        EXPECT_TRUE(sdkzif::TC_FileUtil::exists(sdkzif::joinPath(scratch, "elsewhere/data/bar"),
+                                                sdkzif::TC_FileUtil::kDirectoryMask));
+        EXPECT_EQ(sdkzif::TC_FileUtil::readAll(unrelated), "other bars");
     }
 }
 

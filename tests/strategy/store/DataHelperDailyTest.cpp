@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <limits>
@@ -450,6 +451,28 @@ TEST_F(DailyStore, WriteWhoseCommitCannotGoThroughStoresNothing) {
     std::set<std::string> symbols;
     ASSERT_EQ(ryn::ENO_SUCC, store.getDailyFieldSymbolInLocal(20200102, "close", symbols));
     EXPECT_EQ((std::set<std::string>{"A.CS"}), symbols);
+}
+
+// A root reached through a link and ".." lies beside the link's target, where the daily files
+// are written: the delete of a changed field removes that file, and a file of that name where
+// the path's text form leads (beside the link) stays.
+TEST(DailyStoreThroughALink, DeleteRemovesTheFileTheSystemOpens) {
+    kolvex3test::ScratchDirectory scratch{"stores-daily-link"};
+    ASSERT_TRUE(sdkzif::TC_FileUtil::makeDirs(scratch.path() + "/elsewhere/inner"));
+    ASSERT_EQ(0, ::symlink((scratch.path() + "/elsewhere/inner").c_str(), (scratch.path() + "/link").c_str()));
+    FieldKinds kinds;
+    kinds.set("close", ryn::kDailyFieldKind);
+    DataHelper store(kinds.lookup());
+    ASSERT_TRUE(store.init(scratch.path() + "/link/../data"));
+    ASSERT_EQ(ryn::ENO_SUCC, store.writeDailyFieldLocal(20200102, "close", {{"A.CS", 1.0}}));
+    ASSERT_TRUE(fileExists(scratch.path() + "/elsewhere/data/daily/close"));
+    const std::string unrelated = scratch.path() + "/data/daily/close";
+    ASSERT_TRUE(sdkzif::TC_FileUtil::makeDirs(scratch.path() + "/data/daily"));
+    ASSERT_EQ(0, sdkzif::TC_FileUtil::writeAll(unrelated, "other"));
+
+    EXPECT_EQ(ryn::ENO_SUCC, store.deleteDailyFieldLocalAll({"close"}));
+    EXPECT_FALSE(fileExists(scratch.path() + "/elsewhere/data/daily/close"));
+    EXPECT_EQ("other", sdkzif::TC_FileUtil::readAll(unrelated));
 }
 
 }  // namespace

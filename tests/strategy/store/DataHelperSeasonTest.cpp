@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <map>
@@ -169,13 +170,13 @@ TEST_F(SeasonStore, BaseDataFile) {
 // A save cut short (here by the file-size limit, as a full disk would) keeps the previous file
 // whole and logs an ERROR line naming it. The limit is the process's, so the save runs in a
 // child process.
-TEST_F(SeasonStore, AFailedBaseDataSaveKeepsThePreviousFile) {
+void expectAFailedBaseDataSaveKeepsThePreviousFile(DataHelper& store) {
     algo::DataBaseRspBin previous;
     previous.version = "v1";
     previous.buf = "small";
     ASSERT_EQ(ryn::ENO_SUCC, store.saveBaseDataLocal(previous));
 
-    const auto saveUnderLimit = [this, &previous] {
+    const auto saveUnderLimit = [&store, &previous] {
         struct rlimit limit {};
         limit.rlim_cur = limit.rlim_max = 64 * 1024;
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
@@ -199,6 +200,25 @@ TEST_F(SeasonStore, AFailedBaseDataSaveKeepsThePreviousFile) {
     std::vector<std::string> entries;
     sdkzif::TC_FileUtil::listDirectory(store.getRootDir(), entries, false);
     for (const std::string& entry : entries) EXPECT_EQ(std::string::npos, entry.find("BASE.")) << entry;
+}
+
+TEST_F(SeasonStore, AFailedBaseDataSaveKeepsThePreviousFile) { expectAFailedBaseDataSaveKeepsThePreviousFile(store); }
+
+// A root reached through a link and ".." lies beside the link's target: the temporary file that
+// the failed save removes is its own there, and a file of that name where the path's text form
+// leads (beside the link) stays.
+TEST(SeasonStoreThroughALink, AFailedBaseDataSaveRemovesOnlyItsOwnTemporaryFile) {
+    kolvex3test::ScratchDirectory scratch{"stores-season-link"};
+    ASSERT_TRUE(sdkzif::TC_FileUtil::makeDirs(scratch.path() + "/elsewhere/inner"));
+    ASSERT_EQ(0, ::symlink((scratch.path() + "/elsewhere/inner").c_str(), (scratch.path() + "/link").c_str()));
+    const std::string unrelated = scratch.path() + "/data/BASE.tmp";
+    ASSERT_TRUE(sdkzif::TC_FileUtil::makeDirs(scratch.path() + "/data"));
+    ASSERT_EQ(0, sdkzif::TC_FileUtil::writeAll(unrelated, "other"));
+    DataHelper store;
+    ASSERT_TRUE(store.init(scratch.path() + "/link/../data"));
+
+    expectAFailedBaseDataSaveKeepsThePreviousFile(store);
+    EXPECT_EQ("other", sdkzif::TC_FileUtil::readAll(unrelated));
 }
 
 // A file that is there but does not decode is not reported as missing: the data-host client

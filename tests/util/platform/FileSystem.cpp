@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string>
 #include <cerrno>
 #include <fstream>
 
@@ -68,6 +69,38 @@ TEST_F(FileSystemTest, ListingSkipsDotEntriesAndAppends) {
     std::vector<std::string> untouched{"old"};
     EXPECT_FALSE(listEntryNames(root_ + "/missing", untouched));
     EXPECT_EQ(untouched, std::vector<std::string>{"old"});
+}
+
+// A link and ".." resolve as the system resolves them when it opens the path: ".." after a link
+// leads to the parent of the link's target.
+TEST_F(FileSystemTest, ResolvedPathFollowsLinksBeforeParentSteps) {
+    ASSERT_EQ(makeDirectory(root_ + "/elsewhere"), 0);
+    ASSERT_EQ(makeDirectory(root_ + "/elsewhere/inner"), 0);
+    ASSERT_EQ(::symlink((root_ + "/elsewhere/inner").c_str(), (root_ + "/link").c_str()), 0);
+    std::ofstream(root_ + "/file") << "x";
+    std::string canonicalRoot;
+    ASSERT_TRUE(resolvedPath(root_, canonicalRoot));
+
+    std::string resolved = "untouched";
+    EXPECT_TRUE(resolvedPath(root_ + "/link/..", resolved));
+    EXPECT_EQ(resolved, canonicalRoot + "/elsewhere");
+    EXPECT_TRUE(resolvedPath(root_ + "//elsewhere/./inner/", resolved));
+    EXPECT_EQ(resolved, canonicalRoot + "/elsewhere/inner");
+
+    resolved = "untouched";
+    EXPECT_FALSE(resolvedPath(root_ + "/file/..", resolved));  // a file is no folder to leave
+    EXPECT_FALSE(resolvedPath(root_ + "/missing/..", resolved));
+    EXPECT_EQ(resolved, "untouched");
+}
+
+// The root is known by what it is, whatever the text that names it; a link to it is a link.
+TEST_F(FileSystemTest, RootDirectoryIsKnownByIdentity) {
+    ASSERT_EQ(::symlink("/", (root_ + "/to-root").c_str()), 0);
+    for (const char* root : {"/", "//", "/.", "/..", "/tmp/.."}) EXPECT_TRUE(isRootDirectory(root)) << root;
+    EXPECT_TRUE(isRootDirectory(root_ + "/to-root/"));  // a trailing '/' has the system follow it
+    EXPECT_FALSE(isRootDirectory(root_ + "/to-root"));
+    EXPECT_FALSE(isRootDirectory(root_));
+    EXPECT_FALSE(isRootDirectory(root_ + "/missing"));
 }
 
 }  // namespace
