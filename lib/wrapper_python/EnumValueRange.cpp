@@ -19,14 +19,16 @@ bool fitsNativeEnumeration(PyObject* number) {
            value <= std::numeric_limits<int32_t>::max();
 }
 
-// The number as a refusal shows it: its digits, or its width in bits when it has more digits than
-// the interpreter writes (int's limit on string conversion), so that the refusal keeps its text.
+// The number as a refusal shows it: its digits, or its sign and width in bits when it has more
+// digits than the interpreter writes (int's limit on string conversion), so that the refusal keeps
+// its text and still tells a number far below the range from one far above it.
 bp::object refusedNumberText(const bp::object& number) {
     PyObject* digits = PyObject_Str(number.ptr());
     if (digits != nullptr) return bp::object(bp::handle<>(digits));
     PyErr_Clear();
+    const bool negative = bp::extract<bool>(number < 0);
     const bp::object bits = number.attr("bit_length")();
-    return bp::str("a number of ") + bp::str(bits) + bp::str(" bits");
+    return bp::str(negative ? "a negative number of " : "a number of ") + bp::str(bits) + bp::str(" bits");
 }
 
 // The enumeration's __new__ (type, *arguments, **keywords). It builds values of its own

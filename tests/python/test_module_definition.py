@@ -209,12 +209,15 @@ def test_an_enumeration_refuses_a_number_beyond_32_bits(tmp_path):
     assert result.stdout.splitlines() == expected + ["done"]
 
 
-def test_an_enumeration_refuses_a_number_too_long_to_write_with_its_width():
-    # int writes at most 4300 digits, so the refusal names the number by its width in bits.
-    for number in (10**5000, -10**5000):
-        with pytest.raises(OverflowError) as refusal:
-            k.ETimeSpan(number)
-        assert str(refusal.value) == "ETimeSpan(a number of 16610 bits): an enumeration value must fit in 32 bits"
+@pytest.mark.parametrize("number, described", [
+    (10**5000, "a number of 16610 bits"),
+    (-10**5000, "a negative number of 16610 bits"),
+], ids=["positive", "negative"])
+def test_an_enumeration_refuses_a_number_too_long_to_write_with_its_sign_and_width(number, described):
+    # int writes at most 4300 digits, so the refusal names the number by its sign and width in bits.
+    with pytest.raises(OverflowError) as refusal:
+        k.ETimeSpan(number)
+    assert str(refusal.value) == f"ETimeSpan({described}): an enumeration value must fit in 32 bits"
 
 
 def test_an_enumeration_reads_its_number_as_int_does():
