@@ -87,9 +87,10 @@ void RemoteEventClient::init(const std::string& name, const std::string& attachU
     attach(attachUserId);
 }
 
-void RemoteEventClient::sendRemoteEvent(const sdkzif::TC_AutoPtr<Event>& event) { queueEvent(event); }
+void RemoteEventClient::sendRemoteEvent(const sdkzif::TC_AutoPtr<Event>& event) { queueEvent(currentSocket(), event); }
 
-uint64_t RemoteEventClient::queueEvent(const sdkzif::TC_AutoPtr<Event>& event) {
+uint64_t RemoteEventClient::queueEvent(const sdkzif::TC_SocketAsyncPtr& socket,
+                                       const sdkzif::TC_AutoPtr<Event>& event) {
     event->setSendTime(sdkzif::TC_TimeUtil::nowMs());
     const std::string frame = RemoteAsyncEventBuilder::makeBufferFromRemoteEvent(event);
     const int32_t eventId = event->getEventId();
@@ -97,12 +98,17 @@ uint64_t RemoteEventClient::queueEvent(const sdkzif::TC_AutoPtr<Event>& event) {
     if (eventId != ENGINE_HEART_BEAT_EVENT_ID && eventId != HEART_BEAT_EVENT_ID) {
         KLOG_DEBUG(_name << "|client to server|ep=" << _endpoint << "|event=" << event->toString());
     }
-    const uint64_t queuedUnder = currentSocket()->send(frame);
+    const uint64_t queuedUnder = socket->send(frame);
     _sentCount.fetch_add(1);
     return queuedUnder;
 }
 
 void RemoteEventClient::subscribe(int32_t eventId, const std::string& tag, const std::string& resName) {
+    subscribeOn(currentSocket(), eventId, tag, resName);
+}
+
+void RemoteEventClient::subscribeOn(const sdkzif::TC_SocketAsyncPtr& socket, int32_t eventId, const std::string& tag,
+                                    const std::string& resName) {
     std::lock_guard<std::recursive_mutex> lock(_connectLock);
     // Stored before the send, which raises on a stopped client: the keys outlive a stop.
     uint64_t& queuedUnder =
@@ -111,7 +117,7 @@ void RemoteEventClient::subscribe(int32_t eventId, const std::string& tag, const
     KLOG_DEBUG(_name << "|subscribe, EventName:" << eventIdName(SUBSCRIBE_EVENT_ID)
                      << "|subscribeName:" << eventIdName(eventId) << "|sub tag:" << tag
                      << "|hasConnected:" << isConnectedNoThrow());
-    queuedUnder = queueEvent(event);
+    queuedUnder = queueEvent(socket, event);
 }
 
 void RemoteEventClient::unsubscribe(int32_t eventId, const std::string& tag, const std::string& resName) {
@@ -124,21 +130,25 @@ void RemoteEventClient::unsubscribe(int32_t eventId, const std::string& tag, con
     sendRemoteEvent(event);
 }
 
-void RemoteEventClient::attach(const std::string& userId) {
+void RemoteEventClient::attach(const std::string& userId) { attachOn(currentSocket(), userId); }
+
+void RemoteEventClient::attachOn(const sdkzif::TC_SocketAsyncPtr& socket, const std::string& userId) {
     std::lock_guard<std::recursive_mutex> lock(_attachLock);
     const sdkzif::TC_AutoPtr<Event> event = createEvent(ATTACH_EVENT_ID);
     EVAttach& payload = event->getObject<EVAttach>();
     payload.attach = true;
     payload.attachUserId = userId;
     KLOG_DEBUG(_name << "|attch: " << attachJson(payload));
-    sendRemoteEvent(event);
+    queueEvent(socket, event);
     _attachIds.insert(userId);
 }
 
-void RemoteEventClient::reattach() {
+void RemoteEventClient::reattach() { reattachOn(currentSocket()); }
+
+void RemoteEventClient::reattachOn(const sdkzif::TC_SocketAsyncPtr& socket) {
     std::lock_guard<std::recursive_mutex> lock(_attachLock);
     const std::set<std::string> userIds = _attachIds;
-    for (const std::string& userId : userIds) attach(userId);
+    for (const std::string& userId : userIds) attachOn(socket, userId);
 }
 
 bool RemoteEventClient::isConnected() { return currentSocket()->isConnected(); }
@@ -240,15 +250,22 @@ sdkzif::TC_AutoPtr<Event> RemoteEventClient::takePeer2Peer(const sdkzif::TC_Auto
 
 void RemoteEventClient::onConnected() {
     if (_stopped.load()) return;
+    // One counted handle for the whole restoration: a stop on another thread lets go of the
+    // client's own handle before the connection leaves the I/O core (which waits for this
+    // callback to end), so a handle looked up again between two sends could already be null.
+    const sdkzif::TC_SocketAsyncPtr socket = currentSocket();
+    if (!socket) return;
     {
         std::lock_guard<std::recursive_mutex> lock(_connectLock);
         _sentCount.exchange(0);
         _receivedCount.exchange(0);
         KLOG_INFO("onConnected!_remoteEP=" << _endpoint << "|subscribe size=" << _subscriptionKeys.size());
-        resubscribeForNewConnection();
-        reattach();
+        resubscribeForNewConnection(socket);
+        reattachOn(socket);
         _restored = true;
     }
+    // A stop that began during the restoration: its owner hears of no new connection.
+    if (_stopped.load()) return;
     // Outside the connect lock: an owner's callback may take a lock of its own that the owner
     // also holds while it subscribes (which takes the connect lock); holding both here would
     // deadlock the I/O thread and with it every connection of the process.
@@ -345,9 +362,7 @@ std::string RemoteEventClient::subscriptionKey(int32_t eventId, const std::strin
     return eventIdName(eventId) + "@" + tag + "@" + resName;
 }
 
-void RemoteEventClient::resubscribeForNewConnection() {
-    const sdkzif::TC_SocketAsyncPtr socket = currentSocket();
-    if (!socket) return;  // stopped meanwhile
+void RemoteEventClient::resubscribeForNewConnection(const sdkzif::TC_SocketAsyncPtr& socket) {
     // Runs on the I/O thread, the only one that empties the queue: the count holds throughout.
     const uint64_t dropCount = socket->getQueueDropCount();
     // A copy: re-subscribing may store a key spelt differently (a name installed since).
@@ -355,17 +370,17 @@ void RemoteEventClient::resubscribeForNewConnection() {
     for (const auto& [key, queuedUnder] : keys) {
         // Queued since the last drop: the subscription goes out on this connection already.
         if (queuedUnder == dropCount) continue;
-        resubscribe(key);
+        resubscribe(socket, key);
     }
 }
 
-void RemoteEventClient::resubscribe(const std::string& key) {
+void RemoteEventClient::resubscribe(const sdkzif::TC_SocketAsyncPtr& socket, const std::string& key) {
     const std::vector<std::string> fields = sdkzif::TC_Util::split(key, "@", true);
     if (fields.size() != 3) {
         KLOG_ERROR("RemoteSessionClient::onConnected, subscribe info error:" << key << ", error!");
         return;
     }
-    subscribe(EventFactory::getInstance()->nameToId(fields[0]), fields[1], fields[2]);
+    subscribeOn(socket, EventFactory::getInstance()->nameToId(fields[0]), fields[1], fields[2]);
 }
 
 void RemoteEventClient::endRequestSubscription(int32_t responseId, const std::string& tag,

@@ -141,16 +141,22 @@ private:
     // callback or the heartbeat thread still uses the connection. Null before init and after stop.
     sdkzif::TC_AutoPtr<sdkzif::TC_SocketAsync> currentSocket() const;
     bool isConnectedNoThrow() const;
-    // sendRemoteEvent's work; returns the connection's queue drop count the frame was queued
-    // under.
-    uint64_t queueEvent(const sdkzif::TC_AutoPtr<Event>& event);
+    // sendRemoteEvent's work on the given connection handle (a null one raises the null-handle
+    // error); returns the connection's queue drop count the frame was queued under.
+    uint64_t queueEvent(const sdkzif::TC_SocketAsyncPtr& socket, const sdkzif::TC_AutoPtr<Event>& event);
+    // subscribe, attach and reattach on the given connection handle: onConnected restores the
+    // connection through the one handle it took, whatever a stop does to the client's own.
+    void subscribeOn(const sdkzif::TC_SocketAsyncPtr& socket, int32_t eventId, const std::string& tag,
+                     const std::string& resName);
+    void attachOn(const sdkzif::TC_SocketAsyncPtr& socket, const std::string& userId);
+    void reattachOn(const sdkzif::TC_SocketAsyncPtr& socket);
     sdkzif::TC_AutoPtr<Event> makeSubscribeEvent(int32_t eventId, const std::string& tag, const std::string& resName,
                                                  bool subscribe) const;
     static std::string subscriptionKey(int32_t eventId, const std::string& tag, const std::string& resName);
     // Sends every stored key that is not already on its way on the connection just made.
-    void resubscribeForNewConnection();
+    void resubscribeForNewConnection(const sdkzif::TC_SocketAsyncPtr& socket);
     // Sends a stored key again; a key that does not split into three fields is skipped.
-    void resubscribe(const std::string& key);
+    void resubscribe(const sdkzif::TC_SocketAsyncPtr& socket, const std::string& key);
     // The unsubscribe that ends a synchronous request; on a client stopped meanwhile the key is
     // dropped without telling the server, whose connection is gone.
     void endRequestSubscription(int32_t responseId, const std::string& tag, const std::string& resName);

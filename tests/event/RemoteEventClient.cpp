@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -19,9 +22,11 @@
 #include <vector>
 
 #include "event/EventFactory.h"
+#include "event/EventNames.h"
 #include "event/RemoteEventClientFixture.h"
 #include "records/ryn/EVHeartBeat.h"
 #include "codec/TteWriter.h"
+#include "support/WaitUntil.h"
 #include "util/TC_AutoPtrNull_Exception.h"
 
 using kolvex3test::eventBody;
@@ -39,6 +44,64 @@ constexpr int32_t QUOTE_RSP_ID = 162;
 constexpr int32_t KBAR_UPDATE_ID = 3202;
 constexpr int32_t KBAR_SET_RSP_ID = 3204;
 constexpr int32_t ENGINE_HEART_BEAT_ID = 1003;
+
+// Holds the thread that looks up one event name, once, until opened: a reconnect's restoration
+// looks up the name of every key it subscribes again, so the I/O thread can be kept inside it.
+// The process's name converters are installed again when the gate goes.
+class NameLookupGate {
+public:
+    explicit NameLookupGate(std::string name) : _state(std::make_shared<State>()) {
+        _state->name = std::move(name);
+        ryn::EventFactory::getInstance()->setNameConverters(
+            &ryn::eventIdToName, [state = _state](const std::string& looked, int32_t& id) {
+                state->holdOnce(looked);
+                return ryn::eventNameToId(looked, id);
+            });
+    }
+    ~NameLookupGate() {
+        open();
+        ryn::EventFactory::getInstance()->setNameConverters(&ryn::eventIdToName, &ryn::eventNameToId);
+    }
+    NameLookupGate(const NameLookupGate&) = delete;
+    NameLookupGate& operator=(const NameLookupGate&) = delete;
+
+    // The next look-up of the name waits.
+    void arm() { _state->change([](State& state) { state.armed = true; }); }
+    // Whether a look-up is waiting within the limit.
+    bool waitUntilHeld(std::chrono::milliseconds limit) {
+        std::unique_lock<std::mutex> lock(_state->mutex);
+        return _state->changed.wait_for(lock, limit, [this] { return _state->held; });
+    }
+    void open() { _state->change([](State& state) { state.opened = true; }); }
+
+private:
+    // Shared with the converter, which another thread may still run while the gate goes.
+    struct State {
+        std::string name;
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool armed = false;
+        bool held = false;
+        bool opened = false;
+
+        void change(const std::function<void(State&)>& step) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                step(*this);
+            }
+            changed.notify_all();
+        }
+        void holdOnce(const std::string& looked) {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!armed || looked != name) return;
+            armed = false;
+            held = true;
+            changed.notify_all();
+            changed.wait(lock, [this] { return opened; });
+        }
+    };
+    std::shared_ptr<State> _state;
+};
 
 class RemoteEventClientTest : public kolvex3test::RemoteEventClientFixture {
 protected:
@@ -366,6 +429,36 @@ TEST_F(RemoteEventClientTest, StopEndsAHeartbeatWaitAtOnceAndSilencesTheClient) 
     std::this_thread::sleep_for(100ms);
     EXPECT_TRUE(events().empty());
     EXPECT_EQ(std::vector<bool>{true}, states());
+}
+
+// A stop while a reconnect restores the subscriptions: stop lets go of the client's handle to the
+// connection before the connection leaves the I/O core, which waits for the callback to end. The
+// restoration must finish on the handle it started with (before, its next send met a null handle
+// and the error escaped to the I/O core), and the owner hears of no new connection.
+TEST_F(RemoteEventClientTest, AStopDuringAReconnectsRestorationEndsItWithoutAnError) {
+    NameLookupGate gate(ryn::EventFactory::getInstance()->idToName(KBAR_UPDATE_ID));
+    ClientPtr client = connectedClient("BarClient");
+    client->subscribe(KBAR_UPDATE_ID, "", "");
+    gate.arm();
+    ASSERT_TRUE(client->forceReconnect());
+    ASSERT_TRUE(gate.waitUntilHeld(WAIT));  // the I/O thread is inside onConnected
+
+    testing::internal::CaptureStderr();
+    std::thread stopper([&] { client->stop(); });
+    const bool released = waitUntil([&] {
+        try {
+            client->isConnected();
+            return false;
+        } catch (const sdkzif::TC_AutoPtrNull_Exception&) {
+            return true;
+        }
+    });
+    gate.open();
+    stopper.join();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(released);
+    EXPECT_EQ(std::string::npos, errors.find("null handle")) << errors;
+    EXPECT_EQ((std::vector<bool>{true, false}), states());
 }
 
 // The destructor stops the client: the connection closes and no callback follows.
