@@ -1,24 +1,31 @@
 #pragma once
-// The number of threads of this process, and a bounded wait for it to settle: threads that a
-// termination stopped may still be leaving when it returns.
+// The threads of this process (their number, or their ids), and a bounded wait for the number to
+// settle: threads that a termination stopped may still be leaving when it returns. Even a thread
+// already joined may be listed for a moment: the system wakes the joining thread before it takes
+// the ended one off the process's list.
 #include <dirent.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <set>
 #include <thread>
 
 namespace kolvex3test {
 
-inline int32_t threadCount() {
-    int32_t count = 0;
+// The system's ids of the threads the process lists now.
+inline std::set<int32_t> threadIds() {
+    std::set<int32_t> ids;
     if (DIR* tasks = ::opendir("/proc/self/task")) {
         while (const dirent* entry = ::readdir(tasks)) {
-            if (entry->d_name[0] != '.') ++count;
+            if (entry->d_name[0] != '.') ids.insert(static_cast<int32_t>(std::atoi(entry->d_name)));
         }
         ::closedir(tasks);
     }
-    return count;
+    return ids;
 }
+
+inline int32_t threadCount() { return static_cast<int32_t>(threadIds().size()); }
 
 // The thread count once `settled` holds for it, or after `limit`.
 template <typename Settled>

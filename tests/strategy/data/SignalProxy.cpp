@@ -1,9 +1,10 @@
 // The bar-host client's object against the stand-in bar host: bar keys, the bar-list reply's
 // wire layout, pushed bars reaching the store and the engine, the start-in-trading rule of the
 // batch save, closes in live and back-test runs, and stop.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 
 #include "event/EventFactory.h"
@@ -13,6 +14,7 @@
 #include "strategy/store/KBarSqliteProxy.h"
 #include "support/RecordBytes.h"
 #include "support/SignalProxyFixture.h"
+#include "support/ThreadCount.h"
 
 namespace kolvex3test::signal_proxy {
 namespace {
@@ -38,13 +40,13 @@ algo::BarInterval minuteInterval(int32_t minutes) {
     return interval;
 }
 
-int32_t threadCount() {
-    int32_t count = 0;
-    DIR* tasks = ::opendir("/proc/self/task");
-    if (tasks == nullptr) return -1;
-    while (const dirent* entry = ::readdir(tasks)) count += entry->d_name[0] != '.' ? 1 : 0;
-    ::closedir(tasks);
-    return count;
+// The ids the process lists now that are not among `before`.
+std::set<int32_t> threadsStartedSince(const std::set<int32_t>& before) {
+    const std::set<int32_t> listed = threadIds();
+    std::set<int32_t> started;
+    std::set_difference(listed.begin(), listed.end(), before.begin(), before.end(),
+                        std::inserter(started, started.end()));
+    return started;
 }
 
 TEST(KBarKey, SpanInSecondsFollowsTheBarType) {
@@ -213,19 +215,23 @@ TEST_F(SignalProxyFixture, CloseInALiveRunOnlyReconnects) {
 }
 
 TEST_F(SignalProxyFixture, StopReleasesTheClientOnceAndLeavesNoThread) {
-    connect();  // the process-wide I/O thread exists from here on
+    connect();  // the process-wide threads (the I/O core's, the log clock's) exist from here on
     _proxy->stop();
-    const int32_t before = threadCount();
+    const std::set<int32_t> before = threadIds();
 
     ryn::SignalProxy second(_owner);
     second.initSignalProxy("user1", "127.0.0.1", _peer.port(), _cache.path());
     ASSERT_TRUE(waitUntil([&] { return second.getClient()->isConnected(); }));
-    EXPECT_GT(threadCount(), before);  // its heartbeat thread
+    EXPECT_FALSE(threadsStartedSince(before).empty());  // its heartbeat thread
     second.stop();
     EXPECT_EQ(second.getClient(), nullptr);
     EXPECT_TRUE(second.isStopped());
     second.stop();  // nothing more to do
-    EXPECT_EQ(threadCount(), before);
+    // The threads are known by id, not counted: a thread the stop has joined may still be listed
+    // for a moment (see ThreadCount.h), and so may the first client's when `before` was taken.
+    // Only a thread left running (the client's, or one the stop started) stays listed until the
+    // wait's limit.
+    EXPECT_TRUE(waitUntil([&] { return threadsStartedSince(before).empty(); }));
     EXPECT_NE(second.getKBarStore(), nullptr);  // the store stays
 }
 
