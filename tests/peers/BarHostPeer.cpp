@@ -1,5 +1,6 @@
 #include "peers/BarHostPeer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <utility>
@@ -149,10 +150,11 @@ void BarHostPeer::fillReply(const ryn::EventPtr& request, const ryn::EventPtr& r
         std::lock_guard<std::mutex> lock(_mutex);
         _requests.push_back(barRequest);
         mismatched = _mismatched;
-        code = nextResultCode();
+        const auto dayCode = _dayCodes.find(barRequest.tradeDate);
+        code = dayCode != _dayCodes.end() ? dayCode->second : nextResultCode();
         badSymbol = _badSymbol;
         bad = _badGroup;
-        leftOut = _leftOutSymbol;
+        leftOut = takeLeftOut(barRequest);
     }
     if (code != 0) {
         response->getObject<ryn::EVRsp>().ret = code;
@@ -201,9 +203,23 @@ void BarHostPeer::setBadGroup(const std::string& symbol, BadGroup bad) {
     _badGroup = bad;
 }
 
-void BarHostPeer::setLeftOut(const std::string& symbol) {
+void BarHostPeer::setLeftOut(const std::string& symbol, int32_t replies) {
     std::lock_guard<std::mutex> lock(_mutex);
     _leftOutSymbol = symbol;
+    _leftOutReplies = replies;
+}
+
+std::string BarHostPeer::takeLeftOut(const algo::KBarSetReq& request) {
+    const bool asked =
+        std::find(request.symbols.begin(), request.symbols.end(), _leftOutSymbol) != request.symbols.end();
+    if (!asked || _leftOutReplies == 0) return std::string();
+    if (_leftOutReplies > 0) --_leftOutReplies;
+    return _leftOutSymbol;
+}
+
+void BarHostPeer::setDayResultCode(int32_t tradeDate, int32_t code) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _dayCodes[tradeDate] = code;
 }
 
 std::string BarHostPeer::badGroupBlob(const algo::KBarSetReq& request, const std::string& symbol, BadGroup bad) {

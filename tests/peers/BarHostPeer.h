@@ -9,12 +9,14 @@
 // data, so the fixture's stores must be loaded (FixtureData::loadStores) before it answers.
 //
 // Knobs: a result code for every reply (8 not ready, 5, any other) or for the next few only,
-// blob and key lists of different lengths, one unsound group, one symbol's group left out, a
+// a result code for the requests of one trade date, blob and key lists of different lengths, one
+// unsound group, one symbol's group left out (of every reply or of the next few), a
 // delay before each reply, silence (requests are recorded, never answered), and a close of the connection instead of a
 // reply.
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -63,8 +65,12 @@ public:
     // The symbol's group of the request spoiled that way (the sound blob for BadGroup::none).
     static std::string badGroupBlob(const algo::KBarSetReq& request, const std::string& symbol, BadGroup bad);
     // Replies carry no group for the symbol, as for one without bars that day (empty: every
-    // symbol asked for has its group).
-    void setLeftOut(const std::string& symbol);
+    // symbol asked for has its group): every later reply, or only the next `replies` that asked
+    // for it.
+    void setLeftOut(const std::string& symbol, int32_t replies = -1);
+    // Replies to requests of the trade date carry this result code (0: served), whatever the
+    // standing or queued codes say.
+    void setDayResultCode(int32_t tradeDate, int32_t code);
     // Every later reply goes out this long after its request (0: at once).
     void setReplyDelay(std::chrono::milliseconds delay);
     // Requests are recorded but never answered.
@@ -86,6 +92,9 @@ public:
 private:
     void fillReply(const ryn::EventPtr& request, const ryn::EventPtr& response);
     int32_t nextResultCode();
+    // The symbol the reply to the request leaves out (empty: none), counting the reply; called
+    // with the lock held.
+    std::string takeLeftOut(const algo::KBarSetReq& request);
     void installScript();
     // The script of bar-set requests: the reply, or instead of it `other` when `active`.
     void replaceReply(bool active, EventPeer::Script other);
@@ -97,6 +106,8 @@ private:
     std::string _badSymbol;
     BadGroup _badGroup = BadGroup::none;
     std::string _leftOutSymbol;
+    int32_t _leftOutReplies = -1;  // -1: every reply
+    std::map<int32_t, int32_t> _dayCodes;
     std::chrono::milliseconds _replyDelay{0};  // read by installScript on the caller's thread
     std::vector<algo::KBarSetReq> _requests;
     // Declared last, so destroyed first: its thread runs the replies, which use the members above.

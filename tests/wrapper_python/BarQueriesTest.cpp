@@ -2,6 +2,7 @@
 // manager's bar-host client, in an embedded interpreter.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -120,6 +121,55 @@ TEST_F(BarQueriesTest, TheDictFormsKeepASymbolWhoseStoredGroupDoesNotRead) {
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(bp::len(counted), 0);
     EXPECT_EQ(raised, "Pulling data failed: 5");
+}
+
+// A spoiled group or tick blob of 2019-01-03 whose re-fetch the bar host answers soundly but
+// without the symbol's group (no data that day): every form asks about the day once and
+// returns; the list forms raise 11, the dict range forms leave the symbol out. An older build
+// asked again as long as the reply left the symbol out (here 51 requests).
+TEST_F(BarQueriesTest, EveryFormAsksOnceAboutADayTheReplyLeavesOut) {
+    constexpr int32_t kSpoiledDay = 20190103;
+    const struct {
+        const char* form;
+        int64_t storedType;  // the spoiled row's span in seconds
+        std::string spoiled;
+        std::function<bp::object()> query;
+        const char* raised;  // empty: the form answers
+    } cases[] = {
+        {"getTradeDayBars", 60, "not an lz4 block",
+         [] { return bp::object(API2Py::getTradeDayBars(kSpoiledDay, symbolList({kStock}), 60)); },
+         "Pulling data failed: 11"},
+        {"getTradeDayBarsDF", 60, "not an lz4 block",
+         [] { return bp::object(API2Py::getTradeDayBarsDF(kSpoiledDay, symbolList({kStock}), 60)); },
+         "Pulling data failed: 11"},
+        {"getRangeDaysBarsDF", 60, "not an lz4 block",
+         [] { return bp::object(API2Py::getRangeDaysBarsDF(kDay, 20190104, symbolList({kStock}), 0, 60, true)); }, ""},
+        {"getCountDaysBarsDF", 60, "not an lz4 block",
+         [] { return bp::object(API2Py::getCountDaysBarsDF(20190104, 720, symbolList({kStock}), 0, 60, true)); }, ""},
+        {"getTradeDayQuotes", 0, std::string("\x09\x02\xff\xff\xff\xff", 6),
+         [] { return bp::object(API2Py::getTradeDayQuotes(kSpoiledDay, kStock)); }, "Pulling data failed: 11"},
+        {"getTradeDayQuotesDF", 0, std::string("\x09\x02\xff\xff\xff\xff", 6),
+         [] { return bp::object(API2Py::getTradeDayQuotesDF(kSpoiledDay, kStock)); }, "Pulling data failed: 11"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        // Stored (and repaired after the case before) by the form itself, then spoiled.
+        ASSERT_GT(bp::len(c.query()), 0);
+        kbar_blobs::spoilOutsideSqlite(_cache.path() + "/2019/20190103", kStock, c.storedType, c.spoiled);
+        _peer.setLeftOut(kStock, 50);
+        const int32_t before = _peer.barSetRequestCount();
+        std::string raised;
+        testing::internal::CaptureStdout();
+        try {
+            EXPECT_EQ(bp::len(c.query()), 0);
+        } catch (const ryn::StrategyException& error) {
+            raised = error.what();
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(raised, c.raised);
+        EXPECT_EQ(_peer.barSetRequestCount() - before, 1);
+        _peer.setLeftOut("");
+    }
 }
 
 }  // namespace

@@ -123,10 +123,8 @@ bool SignalProxy::takeStartInTradingBatch(int32_t tradeDate, const std::string& 
 
 int SignalProxy::saveBars(int32_t tradeDate, int32_t barType, int32_t interval, const algo::KBarList& list,
                           bool onlyToCache) {
-    return withStore([&](KBarProxy& store) {
-        ++_spanSaves[KBarSpan::seconds(barType, interval)];
-        return store.saveBarList(tradeDate, barType, interval, list, onlyToCache);
-    });
+    return withStore(
+        [&](KBarProxy& store) { return store.saveBarList(tradeDate, barType, interval, list, onlyToCache); });
 }
 
 int SignalProxy::onBarUpdateBat(int32_t tradeDate, int32_t barType, int32_t interval, const algo::KBarList& list) {

@@ -128,7 +128,7 @@ public:
     // per blob, oldest bar first); 11 when blobs and keys differ in number. A stored group that
     // does not read is never served: it is fetched again and then delivered
     // (readFetchingUnreadable); when that fetch fails, its code is returned and the groups
-    // delivered before stay delivered.
+    // delivered before stay delivered; when the group still does not read after it, 11.
     int getTradeDayBars(int32_t tradeDate, const std::vector<std::string>& symbols, int32_t timeSpan,
                         const BarsCallback& callback);
     // The bars of one symbol over the trading days from begin to end, price-adjusted by the mode
@@ -139,12 +139,14 @@ public:
     // The symbol's tick blob of the trade date: 0 with exactly one blob in out, else 11.
     int getTradeDayQuotes(int32_t tradeDate, const std::string& symbol, algo::KBarList& out);
     // The same, each stored quote handed to the callback in order; a stored tick blob that does
-    // not read is fetched again (readFetchingUnreadable).
+    // not read is fetched again (readFetchingUnreadable): the fetch's code when it fails, 11 when
+    // the blob still does not read.
     int getTradeDayQuotes(int32_t tradeDate, const std::string& symbol, const QuoteCallback& callback);
     // The request's bars from the store (oldest first) into `bars`: 0 (no bars for an unknown
     // symbol), or the code of a day that could not be read (`bars` then empty). Each stored group
     // the walk meets that does not read is fetched again (readFetchingUnreadable), and only a
-    // failed fetch, or a group that still does not read, fails the read.
+    // failed fetch (or one that failed within its back-off), or a group that still does not
+    // read, fails the read.
     int getBars(const algo::KBarReq& request, std::vector<algo::KBar>& bars);
     // The `count` latest bar slots of the symbol's market at or before the end time, newest
     // first; a count below 1 throws "Invalid count: '<count>' <= 0".
@@ -200,6 +202,9 @@ public:
     // the system clock, unless another (a test's) is handed in before the start.
     using SecondsOfDayClock = std::function<int64_t()>;
     void setSecondsOfDayClock(SecondsOfDayClock clock);
+    // The steady clock (milliseconds) of the back-offs of failed re-fetches: steady_clock,
+    // unless a test hands in another.
+    void setRefetchClock(StoredGroupRefetches::SteadyClock clock) { _refetches.setClock(std::move(clock)); }
     // Where a first pass's console output goes: standard output, unless a test records it.
     void setProgressWriter(ConsoleProgress::Writer writer) { _progress.setWriter(std::move(writer)); }
     // For every required span: its first pass covers its required trading days before the date
@@ -261,37 +266,37 @@ private:
     void reportRefusedDay(const std::string& day, int result);
     // The warnings after the n-th time-out; false when the engine is gone.
     bool warnAfterTimeout(const std::string& message, int32_t timeouts);
-    // One round of a read of stored groups over `symbols`: 0, or the code that ended it, with the
-    // symbols whose stored group did not read (dropped by the store: KBarProxy::dropUnreadable,
-    // so that they count as missing) added to `unreadable`.
-    using StoredGroupsRead =
-        std::function<int(const std::vector<std::string>& symbols, std::vector<std::string>& unreadable)>;
+    // The getTradeDayBars and getTradeDayQuotes above within one call of the caller's: the
+    // missing groups are asked about through the call's ledger (askBarHost).
+    int getTradeDayBars(const std::vector<std::string>& symbols, int32_t tradeDate, int32_t barType,
+                        int32_t interval, algo::KBarList& out, StoredGroupRefetches::Call& call);
+    int getTradeDayQuotes(int32_t tradeDate, const std::string& symbol, algo::KBarList& out,
+                          StoredGroupRefetches::Call& call);
+    // One round of a read of stored groups over `symbols` within `call`: 0, or the code that ended
+    // it, with the (symbol, trade date) of each stored group it met that did not read (dropped by
+    // the store: KBarProxy::dropUnreadable, so that they count as missing) added to `unreadable`.
+    using StoredGroupsRead = std::function<int(const std::vector<std::string>& symbols,
+                                               StoredGroupRefetches::Call& call,
+                                               std::vector<StoredGroupRefetches::SymbolDay>& unreadable)>;
     // The one way the reads of stored groups (history, day and range bars, ticks) meet a stored
-    // group that does not read. The days the store noted for the unreadable symbols are fetched
-    // from the bar host as missing days are (fetchMissing), each at most once per call, and `read`
-    // runs again over those symbols, until it answers in full, it meets only days this call
-    // fetched already, or a fetch fails. A day another reader is fetching is waited for, not
-    // fetched again. A day whose fetch failed before (noteUnfetched) is not asked again: its
-    // code is returned at once. The read's result, or the code of the fetch that failed.
+    // group that does not read. Each such (symbol, day) the read itself met is asked of the bar
+    // host once per call (askBarHost, as the `asker`), and `read` runs again over those symbols,
+    // until it answers in full, or it meets again a group this call asked about (its fetch's code,
+    // or 11 when that fetch was served), or a fetch fails (its code). The read's result otherwise.
     int readFetchingUnreadable(const std::vector<std::string>& symbols, int32_t barType, int32_t interval,
-                               const StoredGroupsRead& read);
-    // Fetches the claimed unreadable days that this call has not fetched yet (their symbols'
-    // days noted in `fetchedDays`): 0, the code of a fetch that failed, or that of a day whose
-    // fetch failed before.
-    int fetchUnreadable(const StoredGroupRefetches::Days& days, int32_t barType, int32_t interval,
-                        std::set<int32_t>& fetchedDays);
-    // The code of the failed fetch the store noted for one of the symbols' day, or 0.
-    int failedFetchCode(int32_t tradeDate, int32_t barType, int32_t interval, const std::vector<std::string>& symbols);
+                               StoredGroupRefetches::Asker asker, const StoredGroupsRead& read);
+    // Asks the bar host about the groups a round of `call` met unreadable, day by day: 0, the code
+    // of a fetch that failed, or the end of the repair of a group this call asked about already.
+    int repairUnreadable(StoredGroupRefetches::Call& call,
+                         const std::vector<StoredGroupRefetches::SymbolDay>& unreadable, int32_t barType,
+                         int32_t interval, StoredGroupRefetches::Asker asker);
+    // The shared fetch of the symbols' groups of the trade date (fetchMissing, `poolSize` for its
+    // log) within `call` (StoredGroupRefetches::ask): 0, or the first failed answer's code.
+    int askBarHost(StoredGroupRefetches::Call& call, int32_t tradeDate, const std::vector<std::string>& symbols,
+                   std::size_t poolSize, int32_t barType, int32_t interval, StoredGroupRefetches::Asker asker);
     // The store's dropUnreadable under the store mutex.
     void dropUnreadable(int32_t tradeDate, int32_t barType, int32_t interval, const std::string& symbol);
-    // The store's takeUnreadable under the store mutex, and whether the span was saved into since
-    // spanSaves gave `savesBefore`.
-    std::map<int32_t, std::vector<std::string>> takeUnreadable(const std::vector<std::string>& symbols,
-                                                               int32_t barType, int32_t interval,
-                                                               uint64_t savesBefore, bool& savedSince);
-    // The number of saves into the store of the span (seconds) so far.
-    uint64_t spanSaves(int64_t span);
-    // Saves a fetched bar list into the store and counts the save of its span; the store's result.
+    // Saves a fetched bar list into the store; the store's result.
     int saveBars(int32_t tradeDate, int32_t barType, int32_t interval, const algo::KBarList& list, bool onlyToCache);
     // The decoded bars of the symbols' stored groups of the trade date (fetched first when
     // missing), each group handed to `deliver` as it is decoded (oldest bar first), through
@@ -336,13 +341,11 @@ private:
     // The preparation's bar requests: an exit request ends the one in flight.
     PreparationRequests _preparationRequests;
     std::mutex _storeMutex;
-    // Per span in seconds, the saves into the store (under _storeMutex): a reader that met an
-    // unreadable group reads again when a save came after its read began.
-    std::map<int64_t, uint64_t> _spanSaves;
     // The spans whose first preparation pass ran to its end (preparing thread only); they go
     // with this object, so a new data manager prepares again.
     std::set<int64_t> _firstInBarSpans;
-    // The fetches in flight of unreadable stored groups, across the reading threads.
+    // The shared fetches of stored groups and the back-offs of failed re-fetches, across the
+    // reading threads.
     StoredGroupRefetches _refetches;
     // The console output of the first passes: ended by a stop from any thread.
     ConsoleProgress _progress;

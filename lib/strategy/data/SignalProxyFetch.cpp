@@ -101,6 +101,9 @@ int SignalProxy::fetchBars(const std::vector<std::string>& symbols, int32_t trad
     request.binType = kRequestBinType;
     int result = getBarsBySetSync(request, out, requester);
     if (result == 0) result = onBarUpdateBat(request.tradeDate, barType, interval, out);
+    // Served, by any route (the preparation's too): a failed re-fetch of these groups is no
+    // longer held against the history reads.
+    if (result == 0) _refetches.served(KBarSpan::seconds(barType, interval), tradeDate, symbols);
     withStore([&](KBarProxy& store) {
         if (result == 0) {
             // Answered soundly for every symbol asked, also one without a group (no bars that day),
@@ -173,6 +176,12 @@ int SignalProxy::fetchMissing(const std::vector<std::string>& missing, std::size
 
 int SignalProxy::getTradeDayBars(const std::vector<std::string>& symbols, int32_t tradeDate, int32_t barType,
                                  int32_t interval, algo::KBarList& out) {
+    StoredGroupRefetches::Call call(_refetches, KBarSpan::seconds(barType, interval));
+    return getTradeDayBars(symbols, tradeDate, barType, interval, out, call);
+}
+
+int SignalProxy::getTradeDayBars(const std::vector<std::string>& symbols, int32_t tradeDate, int32_t barType,
+                                 int32_t interval, algo::KBarList& out, StoredGroupRefetches::Call& call) {
     // The head of the two lines about the day; made only when DEBUG lines are written.
     const auto dayHead = [&] {
         std::ostringstream head;
@@ -190,7 +199,10 @@ int SignalProxy::getTradeDayBars(const std::vector<std::string>& symbols, int32_
     KLOG_DEBUG(dayHead() << "|needSymbols size=" << needed.size());
     const std::vector<std::string> missing = getSymbolsNotInLocal(needed, tradeDate, barType, interval);
     if (!missing.empty()) {
-        const int fetched = fetchMissing(missing, symbols.size(), tradeDate, barType, interval);
+        // Through the call's ledger: a group this call asked about already is not asked again,
+        // and one another reader is fetching is waited for.
+        const int fetched = askBarHost(call, tradeDate, missing, symbols.size(), barType, interval,
+                                       StoredGroupRefetches::Asker::missing);
         if (fetched != 0) return fetched;
     }
     int result = withStore(
@@ -303,7 +315,13 @@ int SignalProxy::fillSuspendedRange(int32_t endDate, int32_t lastDay, const algo
 }
 
 int SignalProxy::getTradeDayQuotes(int32_t tradeDate, const std::string& symbol, algo::KBarList& out) {
-    const int result = getTradeDayBars({symbol}, tradeDate, KBarSpan::kTickBarType, 0, out);
+    StoredGroupRefetches::Call call(_refetches, KBarSpan::seconds(KBarSpan::kTickBarType, 0));
+    return getTradeDayQuotes(tradeDate, symbol, out, call);
+}
+
+int SignalProxy::getTradeDayQuotes(int32_t tradeDate, const std::string& symbol, algo::KBarList& out,
+                                   StoredGroupRefetches::Call& call) {
+    const int result = getTradeDayBars({symbol}, tradeDate, KBarSpan::kTickBarType, 0, out, call);
     if (result != 0) return result;
     if (out.binBufKey.size() != out.binBuf.size()) {
         KLOG_ERROR("binBufKey size not match binBuf size !binBuf size=" << out.binBuf.size()
@@ -321,13 +339,15 @@ int SignalProxy::getTradeDayQuotes(int32_t tradeDate, const std::string& symbol,
 int SignalProxy::getTradeDayQuotes(int32_t tradeDate, const std::string& symbol, const QuoteCallback& callback) {
     std::vector<algo::Quote> quotes;
     const int result = readFetchingUnreadable(
-        {symbol}, KBarSpan::kTickBarType, 0, [&](const std::vector<std::string>&, std::vector<std::string>& unreadable) {
+        {symbol}, KBarSpan::kTickBarType, 0, StoredGroupRefetches::Asker::query,
+        [&](const std::vector<std::string>&, StoredGroupRefetches::Call& call,
+            std::vector<StoredGroupRefetches::SymbolDay>& unreadable) {
             algo::KBarList list;
-            const int loaded = getTradeDayQuotes(tradeDate, symbol, list);
+            const int loaded = getTradeDayQuotes(tradeDate, symbol, list, call);
             if (loaded != 0) return loaded;
             if (readStoredQuotes(list.binBuf.front(), quotes)) return 0;
             dropUnreadable(tradeDate, KBarSpan::kTickBarType, 0, symbol);
-            unreadable.push_back(symbol);
+            unreadable.emplace_back(symbol, tradeDate);
             return static_cast<int>(ENO_DATA_UNCOMPRESS_FAIL);
         });
     if (result != 0) return result;
@@ -341,15 +361,17 @@ int SignalProxy::getBars(const algo::KBarReq& request, std::vector<algo::KBar>& 
     if (RefDataManager::getInstance()->getRefData(request.symbol, refData) != 0) return 0;
     algo::KBarList list;
     const int result = readFetchingUnreadable(
-        {request.symbol}, request.barType, request.interval,
-        [&](const std::vector<std::string>&, std::vector<std::string>& unreadable) {
+        {request.symbol}, request.barType, request.interval, StoredGroupRefetches::Asker::history,
+        [&](const std::vector<std::string>&, StoredGroupRefetches::Call&,
+            std::vector<StoredGroupRefetches::SymbolDay>& unreadable) {
             list.data.clear();
+            int32_t unreadableDay = 0;
             const int loaded = withStore([&](KBarProxy& store) {
                 return store.loadReverse(refData, request.barType, request.interval, request.endTime, request.count,
-                                         list);
+                                         list, unreadableDay);
             });
-            // The walk ends with 11 at a group that does not read, which the store dropped.
-            if (loaded == ENO_DATA_UNCOMPRESS_FAIL) unreadable.push_back(request.symbol);
+            // The walk ends at a group that does not read, which the store dropped.
+            if (unreadableDay != 0) unreadable.emplace_back(request.symbol, unreadableDay);
             return loaded;
         });
     // A day that does not read is reported: the bars before it alone would be a wrong history.

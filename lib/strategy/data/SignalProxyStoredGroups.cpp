@@ -1,7 +1,10 @@
 // Reads of stored bar groups that never serve one that does not read: the day's groups decoded,
 // and the one piece every read of stored groups (history, day and range bars, ticks) goes through,
-// which fetches again, once per call, each day whose groups the store found unreadable and reads
-// those groups again.
+// which asks the bar host, once per call, about each (symbol, day) whose group the read met
+// unreadable, sharing the fetch with other readers, and reads those groups again.
+#include <map>
+#include <set>
+
 #include "common/ENO.h"
 #include "strategy/data/SignalProxy.h"
 #include "strategy/store/KBarGroupCheck.h"
@@ -38,102 +41,78 @@ void SignalProxy::dropUnreadable(int32_t tradeDate, int32_t barType, int32_t int
     });
 }
 
-std::map<int32_t, std::vector<std::string>> SignalProxy::takeUnreadable(const std::vector<std::string>& symbols,
-                                                                       int32_t barType, int32_t interval,
-                                                                       uint64_t savesBefore, bool& savedSince) {
+int SignalProxy::askBarHost(StoredGroupRefetches::Call& call, int32_t tradeDate, const std::vector<std::string>& symbols,
+                            std::size_t poolSize, int32_t barType, int32_t interval,
+                            StoredGroupRefetches::Asker asker) {
+    _refetches.ask(call, tradeDate, symbols, asker, [&](int32_t day, const std::vector<std::string>& fetched) {
+        return fetchMissing(fetched, poolSize, day, barType, interval);
+    });
+    for (const std::string& symbol : symbols) {
+        const int code = call.answer({symbol, tradeDate});
+        if (code != 0) return code;
+    }
+    return 0;
+}
+
+int SignalProxy::repairUnreadable(StoredGroupRefetches::Call& call,
+                                  const std::vector<StoredGroupRefetches::SymbolDay>& unreadable, int32_t barType,
+                                  int32_t interval, StoredGroupRefetches::Asker asker) {
     std::map<int32_t, std::vector<std::string>> days;
-    withStore([&](KBarProxy& store) {
-        days = store.takeUnreadable(barType, interval, symbols);
-        savedSince = _spanSaves[KBarSpan::seconds(barType, interval)] != savesBefore;
-        return 0;
-    });
-    return days;
-}
-
-uint64_t SignalProxy::spanSaves(int64_t span) {
-    uint64_t saves = 0;
-    withStore([&](KBarProxy&) {
-        saves = _spanSaves[span];
-        return 0;
-    });
-    return saves;
-}
-
-int SignalProxy::failedFetchCode(int32_t tradeDate, int32_t barType, int32_t interval,
-                                 const std::vector<std::string>& symbols) {
-    return withStore([&](KBarProxy& store) {
-        for (const std::string& symbol : symbols) {
-            const int code = store.failedFetchCode(tradeDate, barType, interval, symbol);
-            if (code != 0) return code;
+    for (const StoredGroupRefetches::SymbolDay& pair : unreadable) {
+        // Asked once in this call already: what still does not read is what the bar host has.
+        if (call.asked(pair)) {
+            const int code = call.answer(pair);
+            KLOG_ERROR("stored kbar group still unreadable after its fetch!symbol="
+                       << pair.first << "|tradeDate=" << pair.second << "|barType=" << barType
+                       << "|interval=" << interval << "|ret=" << code);
+            return code != 0 ? code : static_cast<int>(ENO_DATA_UNCOMPRESS_FAIL);
         }
-        return 0;
-    });
-}
-
-int SignalProxy::fetchUnreadable(const StoredGroupRefetches::Days& days, int32_t barType, int32_t interval,
-                                 std::set<int32_t>& fetchedDays) {
+        days[pair.second].push_back(pair.first);
+    }
     for (const auto& day : days) {
-        // A day whose fetch failed before is one the bar host could not deliver: it is not asked
-        // again by every read, each waiting out every retry, but by the next day query or
-        // preparation of that day.
-        const int failed = failedFetchCode(day.first, barType, interval, day.second);
-        if (failed != 0) {
-            KLOG_ERROR("stored kbar groups unreadable, their fetch failed before!tradeDate="
-                       << day.first << "|barType=" << barType << "|interval=" << interval << "|ret=" << failed);
-            return failed;
-        }
-        // Fetched once by this call: what still does not read is what the bar host has.
-        if (!fetchedDays.insert(day.first).second) continue;
         KLOG_INFO("stored kbar groups unreadable, fetched again!tradeDate=" << day.first << "|barType=" << barType
                                                                            << "|interval=" << interval
                                                                            << "|size=" << day.second.size());
-        const int fetched = fetchMissing(day.second, day.second.size(), day.first, barType, interval);
-        if (fetched != 0) return fetched;
+        const int fetched = askBarHost(call, day.first, day.second, day.second.size(), barType, interval, asker);
+        if (fetched != 0) {
+            KLOG_ERROR("stored kbar group unreadable, not fetched!symbol="
+                       << day.second.front() << "|size=" << day.second.size() << "|tradeDate=" << day.first
+                       << "|barType=" << barType << "|interval=" << interval << "|ret=" << fetched);
+            return fetched;
+        }
     }
     return 0;
 }
 
 int SignalProxy::readFetchingUnreadable(const std::vector<std::string>& symbols, int32_t barType, int32_t interval,
-                                        const StoredGroupsRead& read) {
-    const int64_t span = KBarSpan::seconds(barType, interval);
-    std::set<int32_t> fetchedDays;
+                                        StoredGroupRefetches::Asker asker, const StoredGroupsRead& read) {
+    StoredGroupRefetches::Call call(_refetches, KBarSpan::seconds(barType, interval));
     std::vector<std::string> round = symbols;
+    // Every round that does not end the call asks about a pair this call had not asked about:
+    // the rounds end after as many as the groups the reads meet, whatever the bar host answers.
     while (true) {
-        const uint64_t savesBefore = spanSaves(span);
-        std::vector<std::string> unreadable;
-        const int result = read(round, unreadable);
+        call.beginRound();
+        std::vector<StoredGroupRefetches::SymbolDay> unreadable;
+        const int result = read(round, call, unreadable);
         if (result == 0 || unreadable.empty()) return result;
-        // A save of the span since the read began may have stored a group the read met again,
-        // and taken its note with it (another reader's fetch of a missing day, say).
-        bool savedSinceRead = false;
-        bool othersMayServe = false;
-        {
-            StoredGroupRefetches::Claim claim = _refetches.claim(unreadable, span, [&] {
-                return takeUnreadable(unreadable, barType, interval, savesBefore, savedSinceRead);
-            });
-            othersMayServe = claim.othersFetching() || savedSinceRead;
-            const std::size_t fetchedBefore = fetchedDays.size();
-            const int fetched = fetchUnreadable(claim.toFetch(), barType, interval, fetchedDays);
-            if (fetched != 0) return fetched;
-            // Nothing new fetched, no other reader's fetch to read after: the groups stay unreadable.
-            if (fetchedDays.size() == fetchedBefore && !othersMayServe) return result;
-        }  // the claimed days are no longer in flight
-        // Another reader may have taken the note of a group this read met: its fetch serves this
-        // read once it has ended.
-        if (othersMayServe) _refetches.waitForOthers(unreadable, span);
+        const int repaired = repairUnreadable(call, unreadable, barType, interval, asker);
+        if (repaired != 0) return repaired;
         // The next round reads again only what did not read; a history walk then goes on to
-        // the older days, each unreadable one fetched once.
-        round = std::move(unreadable);
+        // the older days.
+        std::set<std::string> again;
+        for (const StoredGroupRefetches::SymbolDay& pair : unreadable) again.insert(pair.first);
+        round.assign(again.begin(), again.end());
     }
 }
 
 int SignalProxy::readTradeDayGroups(const std::vector<std::string>& symbols, int32_t tradeDate, int32_t barType,
                                     int32_t interval, const BarsCallback& deliver) {
     return readFetchingUnreadable(
-        symbols, barType, interval,
-        [&](const std::vector<std::string>& round, std::vector<std::string>& unreadable) {
+        symbols, barType, interval, StoredGroupRefetches::Asker::query,
+        [&](const std::vector<std::string>& round, StoredGroupRefetches::Call& call,
+            std::vector<StoredGroupRefetches::SymbolDay>& unreadable) {
             algo::KBarList list;
-            const int result = getTradeDayBars(round, tradeDate, barType, interval, list);
+            const int result = getTradeDayBars(round, tradeDate, barType, interval, list, call);
             if (result != 0) return result;
             if (list.binBufKey.size() != list.binBuf.size()) {
                 KLOG_ERROR("save bargroup binBuf not match!binBuf size="
@@ -149,7 +128,7 @@ int SignalProxy::readTradeDayGroups(const std::vector<std::string>& symbols, int
                     deliver(bars);
                 } else {
                     dropUnreadable(tradeDate, barType, interval, symbol);
-                    unreadable.push_back(symbol);
+                    unreadable.emplace_back(symbol, tradeDate);
                 }
             }
             return unreadable.empty() ? 0 : static_cast<int>(ENO_DATA_UNCOMPRESS_FAIL);

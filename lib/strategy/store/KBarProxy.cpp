@@ -21,7 +21,8 @@ int KBarProxy::saveBarList(int64_t /*tradeDate*/, int32_t /*barType*/, int32_t /
 void KBarProxy::clearPending(int32_t /*tradeDate*/) {}
 
 int KBarProxy::loadReverse(const algo::RefData& /*refData*/, int32_t /*barType*/, int32_t /*interval*/,
-                           int64_t /*endTime*/, uint32_t /*count*/, algo::KBarList& /*out*/) {
+                           int64_t /*endTime*/, uint32_t /*count*/, algo::KBarList& /*out*/,
+                           int32_t& /*unreadableDay*/) {
     return ENO_DO_NOT_SUPPORT;
 }
 
@@ -41,18 +42,8 @@ void KBarProxy::noteUnfetched(int32_t /*tradeDate*/, int32_t /*barType*/, int32_
 void KBarProxy::noteFetched(int32_t /*tradeDate*/, int32_t /*barType*/, int32_t /*interval*/,
                             const std::vector<std::string>& /*symbols*/) {}
 
-int KBarProxy::failedFetchCode(int32_t /*tradeDate*/, int32_t /*barType*/, int32_t /*interval*/,
-                               const std::string& /*symbol*/) const {
-    return 0;
-}
-
 void KBarProxy::dropUnreadable(int32_t /*tradeDate*/, int32_t /*barType*/, int32_t /*interval*/,
                                const std::string& /*symbol*/) {}
-
-std::map<int32_t, std::vector<std::string>> KBarProxy::takeUnreadable(int32_t /*barType*/, int32_t /*interval*/,
-                                                                      const std::vector<std::string>& /*symbols*/) {
-    return {};
-}
 
 int KBarProxy::getCacheDays(int32_t barType, int32_t interval) const {
     const auto found = cacheDays.find(KBarSpan::seconds(barType, interval));

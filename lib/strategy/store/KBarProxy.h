@@ -45,9 +45,16 @@ public:
                             bool onlyToCache);
     virtual void clearPending(int32_t tradeDate);
     // Bars of the symbol up to the end time (ms), oldest first, at most `count`, appended to
-    // out's data.
+    // out's data. A walk that ends at a stored group that does not read (11) sets
+    // `unreadableDay` to that group's trade date (else 0).
     virtual int loadReverse(const algo::RefData& refData, int32_t barType, int32_t interval, int64_t endTime,
-                            uint32_t count, algo::KBarList& out);
+                            uint32_t count, algo::KBarList& out, int32_t& unreadableDay);
+    // The same, for a caller that does not ask which day did not read.
+    int loadReverse(const algo::RefData& refData, int32_t barType, int32_t interval, int64_t endTime, uint32_t count,
+                    algo::KBarList& out) {
+        int32_t unreadableDay = 0;
+        return loadReverse(refData, barType, interval, endTime, count, out, unreadableDay);
+    }
     // The stored blobs of those symbols at that trade date (binBuf, binBufKey; binType 3).
     virtual int loadTradeDayBarSet(int32_t tradeDate, int32_t barType, int32_t interval,
                                    const std::vector<std::string>& symbols, algo::KBarList& out);
@@ -64,19 +71,11 @@ public:
     // unfetched.
     virtual void noteFetched(int32_t tradeDate, int32_t barType, int32_t interval,
                              const std::vector<std::string>& symbols);
-    // The code noted by noteUnfetched for the symbol's bars of that trade date and span, or 0
-    // when none is noted.
-    virtual int failedFetchCode(int32_t tradeDate, int32_t barType, int32_t interval,
-                                const std::string& symbol) const;
     // The symbol's stored group of that trade date and span does not read (it was changed behind
     // the store's back: a disk fault, a copy cut short). It is never served: it counts as missing
     // from now on, here and, its span's mark gone, in the next listing of the file in any
-    // process, and is noted for takeUnreadable until a save stores the day again.
+    // process. The reader that met it asks for it again.
     virtual void dropUnreadable(int32_t tradeDate, int32_t barType, int32_t interval, const std::string& symbol);
-    // The noted days of the symbols' groups of the span that did not read, each with its symbols;
-    // they are no longer noted.
-    virtual std::map<int32_t, std::vector<std::string>> takeUnreadable(int32_t barType, int32_t interval,
-                                                                       const std::vector<std::string>& symbols);
 
     // The read cache's retention for the span: its cacheDays entry, else 16 trade days for daily
     // bars and 2 for every other bar type.

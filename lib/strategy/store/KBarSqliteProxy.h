@@ -79,8 +79,9 @@ public:
 
     // ---- reads ----
 
+    using KBarProxy::loadReverse;
     int loadReverse(const algo::RefData& refData, int32_t barType, int32_t interval, int64_t endTime,
-                    uint32_t count, algo::KBarList& out) override;
+                    uint32_t count, algo::KBarList& out, int32_t& unreadableDay) override;
     int loadTradeDayBarSet(int32_t tradeDate, int32_t barType, int32_t interval,
                            const std::vector<std::string>& symbols, algo::KBarList& out) override;
     // A stored group that does not read (see KBarGroupCheck) is left out with an ERROR line: it
@@ -93,11 +94,7 @@ public:
                        int code) override;
     void noteFetched(int32_t tradeDate, int32_t barType, int32_t interval,
                      const std::vector<std::string>& symbols) override;
-    int failedFetchCode(int32_t tradeDate, int32_t barType, int32_t interval,
-                        const std::string& symbol) const override;
     void dropUnreadable(int32_t tradeDate, int32_t barType, int32_t interval, const std::string& symbol) override;
-    std::map<int32_t, std::vector<std::string>> takeUnreadable(int32_t barType, int32_t interval,
-                                                               const std::vector<std::string>& symbols) override;
 
     // ---- the current day's bars ----
 
@@ -151,16 +148,17 @@ private:
     static void appendOldestFirst(std::vector<algo::KBar>& collected, algo::KBarList& out);
     // Takes the key's bars of one date from the read cache, or from its file through the cache;
     // `emptyInFiles` tells that the files hold nothing of the key that date. 0 or the error that
-    // ends the history read.
+    // ends the history read (`unreadableDay` set as loadDateIntoCache sets it).
     int takeStoredBars(const algo::RefData& refData, const std::string& key, int32_t date, int32_t barType,
                        int32_t interval, int64_t endTime, uint32_t count, std::vector<algo::KBar>& collected,
-                       bool& emptyInFiles);
+                       bool& emptyInFiles, int32_t& unreadableDay);
     // Reads one date of one key from its file into the read cache: `status` the date's recorded
     // status (-1 when nothing was recorded), `group` the loaded group or an empty one. 0 or the
     // error that ends the history read. A stored group that does not read is dropped
-    // (dropUnreadable) and ends the read with 11.
+    // (dropUnreadable) and ends the read with 11, its date in `unreadableDay`.
     int loadDateIntoCache(const algo::RefData& refData, const std::string& key, int32_t date, int32_t barType,
-                          int32_t interval, int64_t endTime, int& status, const algo::KBarGroup*& group);
+                          int32_t interval, int64_t endTime, int& status, const algo::KBarGroup*& group,
+                          int32_t& unreadableDay);
     // The date older than which the files are known to hold nothing of the key that a walk
     // would reach (see KBarCacheEntry); 0 when unknown.
     int32_t emptyFilesBelow(const std::string& key) const;
@@ -188,8 +186,6 @@ private:
     // Per bar key, the days whose fetch failed, with the fetch's code; a save of the day, or a
     // sound reply that was asked for the key's symbol, drops it.
     std::unordered_map<std::string, std::map<int32_t, int32_t>> unfetchedDays_;
-    // Per bar key, the days whose stored group did not read (dropUnreadable), until taken or saved.
-    std::unordered_map<std::string, std::set<int32_t>> unreadableDays_;
 };
 
 }  // namespace ryn

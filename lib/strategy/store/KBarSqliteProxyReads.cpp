@@ -24,7 +24,8 @@ void KBarSqliteProxy::takeBars(const algo::KBarGroup& group, int64_t endTime, ui
 }
 
 int KBarSqliteProxy::loadReverse(const algo::RefData& refData, int32_t barType, int32_t interval, int64_t endTime,
-                                 uint32_t count, algo::KBarList& out) {
+                                 uint32_t count, algo::KBarList& out, int32_t& unreadableDay) {
+    unreadableDay = 0;
     const std::string& market = refData.tradeMarket;
     MarketSessionManager* calendar = MarketSessionManager::getInstance();
     const int32_t first = calendar->getTradeDateByTime(endTime, market);
@@ -46,7 +47,7 @@ int KBarSqliteProxy::loadReverse(const algo::RefData& refData, int32_t barType, 
         bool emptyInFiles = false;
         if (!currentDayOnly) {
             const int ret = takeStoredBars(refData, key, current, barType, interval, endTime, count, collected,
-                                           emptyInFiles);
+                                           emptyInFiles, unreadableDay);
             if (ret != ENO_SUCC) return ret;
         }
         if (!emptyInFiles) emptyBelow = current;
@@ -86,12 +87,14 @@ void KBarSqliteProxy::appendOldestFirst(std::vector<algo::KBar>& collected, algo
 
 int KBarSqliteProxy::takeStoredBars(const algo::RefData& refData, const std::string& key, int32_t date,
                                     int32_t barType, int32_t interval, int64_t endTime, uint32_t count,
-                                    std::vector<algo::KBar>& collected, bool& emptyInFiles) {
+                                    std::vector<algo::KBar>& collected, bool& emptyInFiles,
+                                    int32_t& unreadableDay) {
     bool found = false;
     int status = -1;
     const algo::KBarGroup* group = &getDataFromCache(key, date, found, status);
     if (!found) {
-        const int ret = loadDateIntoCache(refData, key, date, barType, interval, endTime, status, group);
+        const int ret =
+            loadDateIntoCache(refData, key, date, barType, interval, endTime, status, group, unreadableDay);
         if (ret != ENO_SUCC) return ret;
     }
     if (status == ENO_SUCC) takeBars(*group, endTime, count, collected);
@@ -115,7 +118,7 @@ void KBarSqliteProxy::noteNothingOlder(const std::string& key, int32_t emptyBelo
 
 int KBarSqliteProxy::loadDateIntoCache(const algo::RefData& refData, const std::string& key, int32_t date,
                                        int32_t barType, int32_t interval, int64_t endTime, int& status,
-                                       const algo::KBarGroup*& group) {
+                                       const algo::KBarGroup*& group, int32_t& unreadableDay) {
     const std::string& symbol = refData.symbol;
     const int64_t span = KBarSpan::seconds(barType, interval);
     status = -1;
@@ -142,6 +145,7 @@ int KBarSqliteProxy::loadDateIntoCache(const algo::RefData& refData, const std::
     algo::KBarGroup loaded;
     if (!readStoredGroup(key, date, barType, interval, day.binBuf[0], loaded)) {
         dropUnreadable(date, barType, interval, symbol);
+        unreadableDay = date;
         return ENO_DATA_UNCOMPRESS_FAIL;
     }
     KBarCacheEntry& entry = readCache_[key];
@@ -160,25 +164,11 @@ void KBarSqliteProxy::dropUnreadable(int32_t tradeDate, int32_t barType, int32_t
     if (stored != savedSymbols_.end()) stored->second.erase(symbol);
     const std::string key = getKBarKey(symbol, span);
     forgetDate(key, tradeDate);
-    unreadableDays_[key].insert(tradeDate);
     // The span's mark (the group spoiled behind the triggers' back) goes, so that the next
     // listing of the file, in any process, checks the span's groups again.
     int err = ENO_FAIL;
     const SqliteConnection connection = getReadDatabase(tradeDate, err);
     if (connection) KBarCheckedSpans::unmark(connection.get(), span);
-}
-
-std::map<int32_t, std::vector<std::string>> KBarSqliteProxy::takeUnreadable(int32_t barType, int32_t interval,
-                                                                            const std::vector<std::string>& symbols) {
-    const int64_t span = KBarSpan::seconds(barType, interval);
-    std::map<int32_t, std::vector<std::string>> days;
-    for (const std::string& symbol : symbols) {
-        const auto noted = unreadableDays_.find(getKBarKey(symbol, span));
-        if (noted == unreadableDays_.end()) continue;
-        for (const int32_t day : noted->second) days[day].push_back(symbol);
-        unreadableDays_.erase(noted);
-    }
-    return days;
 }
 
 bool KBarSqliteProxy::readStoredGroup(const std::string& key, int32_t date, int32_t barType, int32_t interval,

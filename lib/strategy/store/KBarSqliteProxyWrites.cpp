@@ -44,7 +44,6 @@ bool KBarSqliteProxy::setCacheDir(const std::string& cacheDir) {
     cacheDir_ = cacheDir;
     savedSymbols_.clear();
     unfetchedDays_.clear();  // days of the former directory
-    unreadableDays_.clear();
     readCache_.clear();  // what the former directory's files held
     return true;
 }
@@ -221,11 +220,6 @@ void KBarSqliteProxy::noteSaved(int32_t tradeDate, int64_t span, const std::set<
         known.insert(symbol);
         const std::string key = getKBarKey(symbol, span);
         dropUnfetchedMark(key, tradeDate);
-        const auto unreadable = unreadableDays_.find(key);
-        if (unreadable != unreadableDays_.end() && unreadable->second.erase(tradeDate) != 0 &&
-            unreadable->second.empty()) {
-            unreadableDays_.erase(unreadable);
-        }
         forgetDate(key, tradeDate);
     }
 }
@@ -256,11 +250,6 @@ void KBarSqliteProxy::noteUnfetched(int32_t tradeDate, int32_t barType, int32_t 
         // A read that found the day without the key's row before now learns why.
         forgetDate(key, tradeDate);
     }
-}
-
-int KBarSqliteProxy::failedFetchCode(int32_t tradeDate, int32_t barType, int32_t interval,
-                                     const std::string& symbol) const {
-    return unfetchedMark(getKBarKey(symbol, KBarSpan::seconds(barType, interval)), tradeDate);
 }
 
 void KBarSqliteProxy::forgetDate(const std::string& key, int32_t tradeDate) {

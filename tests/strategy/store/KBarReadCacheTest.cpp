@@ -51,14 +51,20 @@ std::ostream& operator<<(std::ostream& out, const Answer& answer) {
     return out;
 }
 
-Answer readHistory(KBarSqliteProxy& store, int64_t endTime, uint32_t count) {
+// `unreadableDay`: the date of the stored group that ended the walk unread, else 0.
+Answer readHistory(KBarSqliteProxy& store, int64_t endTime, uint32_t count, int32_t& unreadableDay) {
     algo::KBarList out;
     Answer answer;
-    answer.code = store.loadReverse(calendar_fixture::stock(), 2, 1, endTime, count, out);
+    answer.code = store.loadReverse(calendar_fixture::stock(), 2, 1, endTime, count, out, unreadableDay);
     if (answer.code == ryn::ENO_SUCC) {
         for (const algo::KBar& bar : out.data) answer.closes.push_back(bar.close);
     }
     return answer;
+}
+
+Answer readHistory(KBarSqliteProxy& store, int64_t endTime, uint32_t count) {
+    int32_t unreadableDay = 0;
+    return readHistory(store, endTime, count, unreadableDay);
 }
 
 // The symbol's minute bars of a day at the given minutes after midnight; each close tells the
@@ -149,21 +155,21 @@ public:
         unfetched_.erase(date);
     }
 
-    // What the bar-host client does after a read: the days whose groups the store found
-    // unreadable are fetched again; the host serves them (a save, or no group that day) or the
+    // What the bar-host client does after a read: the day whose group the last read met
+    // unreadable is fetched again; the host serves it (a save, or no group that day) or the
     // fetch fails (the day is then noted unfetched).
     void refetchUnreadable(bool hostServes) {
-        for (const auto& day : store_->takeUnreadable(2, 1, {kSymbol})) {
-            const int32_t date = day.first;
-            indexed_.erase(date);
-            const auto bars = delivered_.find(date);
-            if (!hostServes) {
-                noteUnfetched(date, kFetchRefused);
-            } else if (bars != delivered_.end()) {
-                save(date, std::vector<algo::KBar>(bars->second));
-            } else {
-                noteFetched(date);
-            }
+        const int32_t date = lastUnreadableDay_;
+        lastUnreadableDay_ = 0;
+        if (date == 0) return;
+        indexed_.erase(date);
+        const auto bars = delivered_.find(date);
+        if (!hostServes) {
+            noteUnfetched(date, kFetchRefused);
+        } else if (bars != delivered_.end()) {
+            save(date, std::vector<algo::KBar>(bars->second));
+        } else {
+            noteFetched(date);
         }
     }
 
@@ -202,7 +208,7 @@ public:
     // cache: the same answer; where a spoiled row fails that read, the store may still answer from
     // what it holds, but only with the bars of the copy (the bars delivered).
     Answer read(int64_t endTime, uint32_t count) {
-        const Answer cached = readHistory(*store_, endTime, count);
+        const Answer cached = readHistory(*store_, endTime, count, lastUnreadableDay_);
         const Answer cold = coldRead(filesPath_, endTime, count);
         if (spoiled_.empty() || cold.code == ryn::ENO_SUCC) {
             EXPECT_EQ(cold, cached) << "read ending " << endTime << " of " << count;
@@ -225,6 +231,7 @@ private:
     }
 
     const bool historyOnly_;
+    int32_t lastUnreadableDay_ = 0;
     ScopedLogLevel quiet_{"NONE"};  // spoiled rows and failed fetches log an ERROR line per read
     ScratchDirectory files_{"kbar-read-cache"};
     ScratchDirectory sound_{"kbar-read-cache-sound"};

@@ -461,7 +461,7 @@ TEST_F(KBarReads, AnOlderFileIsCheckedUntilAListingFindsAllItsGroupsSound) {
 
 // A read that fails on an older date concludes nothing from the later dates it read: the next
 // read over them goes on to the older date again instead of answering short with success. A
-// stored group that does not read is noted for a fetch until taken or saved again.
+// walk that ends at a stored group that does not read names its date, for its reader to fetch.
 TEST_F(KBarReads, AReadThatFailsOnAnOlderDateConcludesNothing) {
     const struct {
         const char* fault;
@@ -481,27 +481,23 @@ TEST_F(KBarReads, AReadThatFailsOnAnOlderDateConcludesNothing) {
         }
         // 10:30 has one bar of 2019-01-03, 11:30 two: both need 2019-01-02.
         std::vector<int> codes;
+        std::vector<int32_t> unreadableDays;
         capturedLog([&] {
             for (const int64_t endTime : {localMs(20190103, 10, 30), localMs(20190103, 11, 30)}) {
                 algo::KBarList out;
-                codes.push_back(fresh.loadReverse(calendar_fixture::stock(), 2, 1, endTime, 3, out));
+                int32_t unreadableDay = -1;
+                codes.push_back(fresh.loadReverse(calendar_fixture::stock(), 2, 1, endTime, 3, out, unreadableDay));
+                unreadableDays.push_back(unreadableDay);
             }
         });
         EXPECT_EQ(codes, (std::vector<int>{c.code, c.code}));
-        EXPECT_EQ(fresh.takeUnreadable(2, 1, {kSymbol, "B.CS"}),
-                  (unreadable ? std::map<int32_t, std::vector<std::string>>{{20190102, {kSymbol}}}
-                              : std::map<int32_t, std::vector<std::string>>{}));
-        EXPECT_TRUE(fresh.takeUnreadable(2, 1, {kSymbol}).empty());
+        const int32_t named = unreadable ? 20190102 : 0;
+        EXPECT_EQ(unreadableDays, (std::vector<int32_t>{named, named}));
 
         saveDay(fresh, 20190102, dayBars(20190102, 4));
         EXPECT_EQ((std::vector<double>{6, 7, 8}), closes(read(fresh, localMs(20190103, 11, 30), 3)));
         removeFiles();
     }
-    // A save of the day drops the note.
-    saveDay(20190102, dayBars(20190102, 4));
-    store.dropUnreadable(20190102, 2, 1, kSymbol);
-    saveDay(20190102, dayBars(20190102, 4));
-    EXPECT_TRUE(store.takeUnreadable(2, 1, {kSymbol}).empty());
 }
 
 // The mark of a listing only saves later checks: it waits for no other connection. A reader
