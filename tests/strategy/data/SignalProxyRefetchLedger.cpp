@@ -1,7 +1,10 @@
 // The asks a read makes of the bar host about stored groups that do not read: each (symbol, day)
-// once per call whatever the reply holds, on every path.
+// once per call whatever the reply holds, on every path; one fetch shared by the readers that
+// meet the same group; and a read's outcome resting on its own days alone.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,6 +78,105 @@ TEST_F(SignalProxyRefetchLedger, EachPathAsksOnceAboutADayTheReplyLeavesOut) {
         EXPECT_EQ(answer(c.read, later), Answer(11, c.delivered));
         EXPECT_EQ(_peer.barSetRequestCount() - before, 1);
         _peer.setLeftOut("");
+    }
+}
+
+// Eight readers meet one spoiled group at once; the bar host answers after a pause, so that
+// some read while the fetch is in flight and some read the spoiled row before it is stored
+// again. One request serves them all: they wait for the fetch in flight, or take the outcome of
+// a fetch that ended after their read began. An older build made one request per day query.
+TEST_F(SignalProxyRefetchLedger, ConcurrentReadersOfOneSpoiledGroupShareOneFetch) {
+    constexpr int kReaders = 8;
+    const struct {
+        const char* path;
+        ReadOnce read;
+        std::size_t expected;
+    } cases[] = {
+        {"day queries", dayBars(20190104, {kStock}), servedMinutes({20190104}, kStock).size()},
+        {"history reads", history(20190104, 480), 480},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        freshCache();
+        storeThenSpoil({kStock}, {{20190104, kStock}});
+        ryn::SignalProxy& later = connected();
+        _peer.setReplyDelay(std::chrono::milliseconds(20));
+        const int32_t before = _peer.barSetRequestCount();
+        std::promise<void> start;
+        const std::shared_future<void> started = start.get_future().share();
+        std::vector<Answer> answers;
+        outputWhileLogging("NONE", [&] {
+            std::vector<std::future<Answer>> readers;
+            for (int index = 0; index < kReaders; ++index) {
+                readers.push_back(std::async(std::launch::async, [&] {
+                    started.wait();
+                    std::vector<algo::KBar> bars;
+                    const int code = c.read(later, bars);
+                    return Answer(code, bars.size());
+                }));
+            }
+            start.set_value();
+            for (auto& reader : readers) answers.push_back(reader.get());
+        });
+        EXPECT_EQ(answers, std::vector<Answer>(kReaders, Answer(0, c.expected)));
+        EXPECT_EQ(_peer.barSetRequestCount() - before, 1);
+        _peer.setReplyDelay(std::chrono::milliseconds(0));
+    }
+}
+
+// 600000.CS is spoiled on 2019-01-02 and 2019-01-08; the bar host refuses 2019-01-02 (5) and
+// serves 2019-01-08. Reader B's day query of 2019-01-02 has met its spoiled group and is held
+// in its consumer by a gate when reader A reads what needs 2019-01-08 alone. A answers in full
+// and B fails with the host's code. An older build let A fetch B's day and fail with 5, and B
+// fail with 11.
+TEST_F(SignalProxyRefetchLedger, AReaderAnswersOnItsOwnDaysWhileAnotherReadersDayFails) {
+    const std::vector<int32_t> days = {20190102, 20190103, 20190104, 20190107, 20190108};
+    const std::vector<algo::KBar> lastDay = servedMinutes({20190108}, kStock);
+    const struct {
+        const char* readerA;
+        ReadOnce read;
+        std::size_t expected;
+    } cases[] = {
+        {"history of 10 bars", history(20190108, 10), 10},
+        {"day query", dayBars(20190108, {kStock}), lastDay.size()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.readerA);
+        freshCache();
+        _peer.setDayResultCode(20190102, 0);
+        storeThenSpoil({kStock, kOther}, {{20190102, kStock}, {20190108, kStock}}, days);
+        ryn::SignalProxy& later = connected();
+        _peer.setDayResultCode(20190102, 5);
+
+        std::promise<void> atGate;
+        std::promise<void> gate;
+        const std::shared_future<void> opened = gate.get_future().share();
+        bool held = false;
+        Answer readerA;
+        int readerB = 0;
+        outputWhileLogging("NONE", [&] {
+            // The store hands out 600000.CS's group before 600519.CS's: B has met its spoiled
+            // group when its consumer is held.
+            std::future<int> b = std::async(std::launch::async, [&] {
+                return later.getTradeDayBars(20190102, {kStock, kOther}, 60, [&](const std::vector<algo::KBar>&) {
+                    if (held) return;
+                    held = true;
+                    atGate.set_value();
+                    opened.wait();
+                });
+            });
+            // Bounded far beyond a day query of two stored groups; only a fault comes near it.
+            if (atGate.get_future().wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+                ADD_FAILURE() << "reader B never reached its consumer";
+            }
+            std::vector<algo::KBar> bars;
+            const int code = c.read(later, bars);
+            readerA = {code, bars.size()};
+            gate.set_value();
+            readerB = b.get();
+        });
+        EXPECT_EQ(readerA, Answer(0, c.expected));
+        EXPECT_EQ(readerB, 5);
     }
 }
 
