@@ -1,9 +1,13 @@
 // The asks a read makes of the bar host about stored groups that do not read: each (symbol, day)
 // once per call whatever the reply holds, on every path; one fetch shared by the readers that
-// meet the same group; and a read's outcome resting on its own days alone.
+// meet the same group; a read's outcome resting on its own days alone; and a failed re-fetch
+// held against history reads for a back-off only, on a clock the test turns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <utility>
@@ -41,12 +45,21 @@ protected:
         kbar_blobs::spoilOutsideSqlite(_cache->path() + "/2019/" + std::to_string(day), kStock, 0, kSpoiledTicks);
     }
 
+    // A client whose back-offs run on the test's clock.
+    ryn::SignalProxy& connectedOnTestClock() {
+        ryn::SignalProxy& proxy = connected();
+        proxy.setRefetchClock([this] { return _nowMs.load(); });
+        return proxy;
+    }
+
     Answer answer(const ReadOnce& read, ryn::SignalProxy& proxy) {
         std::vector<algo::KBar> bars;
         int code = 0;
         outputWhileLogging("NONE", [&] { code = read(proxy, bars); });
         return {code, bars.size()};
     }
+
+    std::atomic<int64_t> _nowMs{1000000};
 };
 
 // The bar host answers the re-fetch of a spoiled group soundly but without the symbol's group
@@ -177,6 +190,94 @@ TEST_F(SignalProxyRefetchLedger, AReaderAnswersOnItsOwnDaysWhileAnotherReadersDa
         });
         EXPECT_EQ(readerA, Answer(0, c.expected));
         EXPECT_EQ(readerB, 5);
+    }
+}
+
+// A failed re-fetch is held against history reads for a back-off only: within it they fail at
+// once with its code and ask nothing; the first read after it asks once more. An older build
+// held it for the rest of the run.
+TEST_F(SignalProxyRefetchLedger, AFailedReFetchIsHeldForABackOffThenAskedAgain) {
+    storeThenSpoil({kStock}, {{20190104, kStock}});
+    ryn::SignalProxy& later = connectedOnTestClock();
+    const ReadOnce read = history(20190104, 300);
+    int32_t before = _peer.barSetRequestCount();
+    _peer.setResultCode(5);
+    EXPECT_EQ(answer(read, later), Answer(5, 0));
+    EXPECT_EQ(_peer.barSetRequestCount() - before, 2);  // its attempt and one retry
+
+    _peer.setResultCode(0);
+    before = _peer.barSetRequestCount();
+    _nowMs += ryn::StoredGroupRefetches::kFirstBackOffMs - 1;
+    std::vector<algo::KBar> bars;
+    int code = 0;
+    // The ERROR line of the read that fails names the day and the symbol.
+    const std::string logged = outputWhileLogging("ERROR", [&] { code = read(later, bars); });
+    EXPECT_EQ(code, 5);
+    EXPECT_EQ(occurrences(logged, "within the back-off!symbol=600000.CS|tradeDate=20190104|"), 1u) << logged;
+    EXPECT_EQ(_peer.barSetRequestCount() - before, 0);
+    _nowMs += 1;
+    EXPECT_EQ(answer(read, later), Answer(0, 300));
+    EXPECT_EQ(_peer.barSetRequestCount() - before, 1);
+}
+
+// A host that keeps failing is asked once per back-off, the back-off doubling up to its cap.
+TEST_F(SignalProxyRefetchLedger, AHostThatKeepsFailingIsAskedOncePerDoublingBackOff) {
+    storeThenSpoil({kStock}, {{20190104, kStock}});
+    ryn::SignalProxy& later = connectedOnTestClock();
+    const ReadOnce read = history(20190104, 300);
+    _peer.setResultCode(5);
+    EXPECT_EQ(answer(read, later), Answer(5, 0));
+    int64_t backOff = ryn::StoredGroupRefetches::kFirstBackOffMs;
+    for (int failure = 1; failure <= 8; ++failure) {
+        SCOPED_TRACE(failure);
+        const int32_t before = _peer.barSetRequestCount();
+        _nowMs += backOff - 1;
+        EXPECT_EQ(answer(read, later), Answer(5, 0));
+        EXPECT_EQ(_peer.barSetRequestCount() - before, 0);
+        _nowMs += 1;
+        EXPECT_EQ(answer(read, later), Answer(5, 0));
+        EXPECT_EQ(_peer.barSetRequestCount() - before, 2);
+        backOff = std::min(backOff * 2, ryn::StoredGroupRefetches::kMaxBackOffMs);
+    }
+    EXPECT_EQ(backOff, ryn::StoredGroupRefetches::kMaxBackOffMs);
+}
+
+// A day query or a preparation of the day fetches it at once, and a served fetch ends the
+// back-off: here the host serves the day without the symbol's group, so the row stays spoiled,
+// and the next history read asks the host again (then fails with 11) instead of failing at once
+// with the code of the fetch that failed.
+TEST_F(SignalProxyRefetchLedger, ADayQueryOrAPreparationOfTheDayEndsTheBackOff) {
+    const struct {
+        const char* fetcher;
+        std::function<int(ryn::SignalProxy&)> fetchDay;
+        int code;
+    } cases[] = {
+        {"day query", [](ryn::SignalProxy& proxy) {
+             std::vector<algo::KBar> bars;
+             return dayBars(20190104, {kStock})(proxy, bars);
+         }, 11},
+        {"preparation", [this](ryn::SignalProxy& proxy) {
+             return proxy.prepareTradeDateBarData(20190104, {kStock}, _owner.getRequireBars().at(0));
+         }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fetcher);
+        freshCache();
+        storeThenSpoil({kStock}, {{20190104, kStock}});
+        ryn::SignalProxy& later = connectedOnTestClock();
+        const ReadOnce read = history(20190104, 300);
+        _peer.setResultCode(5);
+        EXPECT_EQ(answer(read, later), Answer(5, 0));
+
+        _peer.setResultCode(0);
+        _peer.setLeftOut(kStock, kLeftOutReplies);
+        int32_t before = _peer.barSetRequestCount();
+        outputWhileLogging("NONE", [&] { EXPECT_EQ(c.fetchDay(later), c.code); });
+        EXPECT_EQ(_peer.barSetRequestCount() - before, 1);
+        before = _peer.barSetRequestCount();
+        EXPECT_EQ(answer(read, later), Answer(11, 0));
+        EXPECT_EQ(_peer.barSetRequestCount() - before, 1);
+        _peer.setLeftOut("");
     }
 }
 

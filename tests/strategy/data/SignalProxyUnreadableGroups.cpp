@@ -1,8 +1,8 @@
 // Stored groups that do not read, met by a read over several days or symbols, by two readers at
 // once, and after their fetch failed: each unreadable day is fetched once in the same read, the
 // readable groups of a day are delivered as they are decoded, a reader waits for the fetch
-// another reader makes of the same group, and a fetch that failed is not asked again by every
-// later history read.
+// another reader makes of the same group, and a fetch that failed is not asked again by the
+// history reads within its back-off.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -180,8 +180,8 @@ TEST_F(SignalProxyUnreadableGroups, ReadersOfOneUnreadableGroupAtOnceAllAnswerIn
     }
 }
 
-// After a re-fetch of an unreadable group failed, its day counts as one the bar host could not
-// deliver: later history reads fail at once with that fetch's code, asking nothing, until a day
+// After a re-fetch of an unreadable group failed, later history reads within its back-off (the
+// test's clock stands still) fail at once with that fetch's code, asking nothing, until a day
 // query or the preparation fetches the day; then they answer in full.
 TEST_F(SignalProxyUnreadableGroups, AFailedReFetchIsNotAskedAgainByLaterHistoryReads) {
     const struct {
@@ -204,6 +204,7 @@ TEST_F(SignalProxyUnreadableGroups, AFailedReFetchIsNotAskedAgainByLaterHistoryR
         freshCache();
         storeThenSpoil({kStock}, {{20190104, kStock}});
         ryn::SignalProxy& later = connected();
+        later.setRefetchClock([] { return int64_t{0}; });
         const int32_t before = _peer.barSetRequestCount();
         _peer.setResultCode(5);
         std::vector<int> codes;

@@ -333,9 +333,11 @@ TEST_F(StrategyProxyBarsTest, HistoryReachingADayThatCannotBeReadReportsItsCode)
     _peer.setBadGroup(kStock, BarHostPeer::BadGroup::notDecoding);
 
     EXPECT_EQ(_engine->getBarsHistory(kStock, 60, 240, 0, 0).size(), 240u);
+    _manager->getSignalProxy().setRefetchClock([] { return int64_t{0}; });  // the back-off never runs out
     expectHistoryFails(300, 11);
 
-    // The day whose fetch failed is not asked again by every history read, but by a day query.
+    // The day whose fetch failed is not asked again by the history reads within its back-off,
+    // but by a day query.
     _peer.setBadGroup(kStock, BarHostPeer::BadGroup::none);
     const int32_t requests = _peer.barSetRequestCount();
     expectHistoryFails(300, 11);
