@@ -30,9 +30,9 @@ void readGroupText(const std::string& text) {
 
 void readQuoteList(const std::string& bin) {
     try {
-        std::vector<algo::Quote> quotes;
-        ryn::quotesFromBin(bin, quotes);
-        if (quotes.size() > bin.size()) __builtin_trap();
+        std::size_t quotes = 0;
+        ryn::forEachQuoteInBin(bin, [&quotes](const algo::Quote&) { ++quotes; });
+        if (quotes > bin.size()) __builtin_trap();
     } catch (const sdkzif::TteDecodeException&) {
     }
 }

@@ -125,6 +125,7 @@ void TteReader::readBuf(void* destination, uint64_t count)
 
 bool TteReader::searchFieldStepping(uint8_t tag, TteHead& head)
 {
+    bool found = false;
     try
     {
         while (position_ < length_)
@@ -132,24 +133,28 @@ bool TteReader::searchFieldStepping(uint8_t tag, TteHead& head)
             const TteHead next = peekHead();
             if (next.type == TteType::StructEnd || next.tag > tag)
             {
-                return false;
+                break;
             }
             position_ += next.size;
             if (next.tag == tag)
             {
                 head = next;
-                return true;
+                found = true;
+                break;
             }
-            ++steppedOverFields_;
+            // A field below the one asked for stands where no writer puts it: a record writes
+            // its fields in ascending tag order and its reader asks for every one it knows.
+            ++misplacedFields_;
             skipField(next.type);
         }
-        return false;
     }
     catch (const TteDecodeException&)
     {
         // A lower field that cannot be stepped over ends the search: the wanted field is absent.
-        return false;
     }
+    // Stepping over a list or map read its count at tag 0.
+    lastAskedTag_ = tag;
+    return found;
 }
 
 void TteReader::skipField(uint8_t type)
@@ -254,7 +259,39 @@ void TteReader::skipToStructEndStepping()
         {
             return;
         }
-        ++steppedOverFields_;
+        skipField(head.type);
+    }
+}
+
+void TteReader::closeRecordStepping()
+{
+    int16_t previous = lastAskedTag_;
+    for (;;)
+    {
+        const TteHead head = peekHead();
+        position_ += head.size;
+        if (head.type == TteType::StructEnd)
+        {
+            return;
+        }
+        notePastField(head.tag, previous);
+        skipField(head.type);
+    }
+}
+
+void TteReader::readPastTrailingFields()
+{
+    int16_t previous = lastAskedTag_;
+    while (position_ < length_)
+    {
+        const TteHead head = peekHead();
+        position_ += head.size;
+        if (head.type == TteType::StructEnd)
+        {
+            ++misplacedFields_;
+            continue;
+        }
+        notePastField(head.tag, previous);
         skipField(head.type);
     }
 }
@@ -468,6 +505,7 @@ void TteReader::read(std::vector<char>& value, uint8_t tag, bool required)
         {
             read(value[index], 0, true);
         }
+        lastAskedTag_ = tag;
         return;
     }
     if (head.type != TteType::SimpleList)
@@ -491,6 +529,7 @@ void TteReader::read(std::vector<char>& value, uint8_t tag, bool required)
     }
     value.resize(size);
     readBuf(value.data(), size);
+    lastAskedTag_ = tag;
 }
 
 // ---- compressed numbers --------------------------------------------------------------------

@@ -62,10 +62,13 @@ public:
     const char* getData() const { return data_; }
     uint64_t getLength() const { return length_; }
     uint64_t getPosition() const { return position_; }
-    // How many fields a search or the close of a nested record stepped over because no read
-    // asked for them. A stored form that must be read whole checks it is 0 (see
-    // ryn::requireReadWhole): a field stepped over is data the record never took.
-    uint64_t getSteppedOverFields() const { return steppedOverFields_; }
+    // How many fields were read past where no writer puts them: a field a search stepped over
+    // (its tag below the one asked for), and a field left at the end of a record (read past by
+    // its close or by readPastTrailingFields) whose tag is not above the last tag that record
+    // asked for, or not above the field before it. Fields left at the end with tags above the
+    // record's own, in ascending order, are a newer writer's and are not counted. A stored form
+    // that must be read whole checks it is 0 (see ryn::requireReadWhole).
+    uint64_t getMisplacedFields() const { return misplacedFields_; }
 
     // ---- raw bytes ----
     // Copies count bytes starting offset bytes after the position; the position does not move.
@@ -84,6 +87,11 @@ public:
     void skipOneField();
     // Consumes heads and values up to and including the struct-end head of this level.
     void skipToStructEnd();
+    // Reads past the fields left after a top-level record's read, up to the end of the input,
+    // counting as misplaced those that are not a newer writer's (see getMisplacedFields) and a
+    // struct-end head, which closes nothing at the top. A field cut off by the end raises the
+    // overrun; a skip may leave the position past the end, which the caller checks.
+    void readPastTrailingFields();
 
     // ---- scalars, strings, byte blocks ----
     void read(char& value, uint8_t tag, bool required);
@@ -177,6 +185,22 @@ private:
 
     // Consumes heads and values up to and including the struct-end head, past the common case.
     void skipToStructEndStepping();
+    // The common case of a record's end: a short struct-end head next, consumed (true).
+    bool takeShortStructEnd();
+    // The close of a nested record that readFrom has read: skipToStructEnd, counting as
+    // misplaced the fields read past that are not a newer writer's.
+    void closeRecord();
+    void closeRecordStepping();
+    // One field read past at the end of a record: misplaced unless its tag is above `previous`
+    // (the last tag asked, then the field before it), which becomes its tag.
+    void notePastField(uint8_t tag, int16_t& previous)
+    {
+        if (tag <= previous)
+        {
+            ++misplacedFields_;
+        }
+        previous = tag;
+    }
 
     [[noreturn]] void throwOverrun() const;
     [[noreturn]] void throwTooDeep() const;
@@ -194,7 +218,13 @@ private:
     int8_t precision_ = static_cast<int8_t>(kTteNoPrecision);
     TtePrecisionStack<int8_t> precisionStack_;
     uint32_t nestingDepth_ = 0;
-    uint64_t steppedOverFields_ = 0;
+    uint64_t misplacedFields_ = 0;
+    // The tag that the last field search of the record being read asked for; kNoTagAsked at the
+    // start of each record. A read of a nested record, list, map or byte block sets it back to
+    // that field's tag when it ends, so that the searches inside do not change the enclosing
+    // record's (see closeRecord).
+    static constexpr int16_t kNoTagAsked = -1;
+    int16_t lastAskedTag_ = kNoTagAsked;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -219,6 +249,7 @@ inline const unsigned char* TteReader::bytesAt(uint64_t count) const
 // over takes the loop.
 inline bool TteReader::searchField(uint8_t tag, TteHead& head)
 {
+    lastAskedTag_ = tag;
     if (position_ >= length_)
     {
         return false;
@@ -281,19 +312,34 @@ inline TteHead TteReader::peekHead() const
     return head;
 }
 
-inline void TteReader::skipToStructEnd()
+inline bool TteReader::takeShortStructEnd()
 {
-    // The common case: the record has read all its fields and a short struct-end head follows.
     if (position_ < length_)
     {
         const uint8_t byte = static_cast<uint8_t>(data_[position_]);
         if ((byte & 0x0F) == TteType::StructEnd && (byte >> 4) != 15)
         {
             position_ += 1;
-            return;
+            return true;
         }
     }
-    skipToStructEndStepping();
+    return false;
+}
+
+inline void TteReader::skipToStructEnd()
+{
+    if (!takeShortStructEnd())
+    {
+        skipToStructEndStepping();
+    }
+}
+
+inline void TteReader::closeRecord()
+{
+    if (!takeShortStructEnd())
+    {
+        closeRecordStepping();
+    }
 }
 
 // The descriptor and the scaled integer of a compressed number, one bound check for both.
@@ -368,9 +414,11 @@ std::enable_if_t<std::is_base_of<TteStructBase, Record>::value> TteReader::read(
         throwStructMismatch(tag, head);
     }
     NestingGuard nesting(*this);
+    lastAskedTag_ = kNoTagAsked;
     record.readFrom(*this);
     // Drops the fields the record does not know and the struct-end head of this level.
-    skipToStructEnd();
+    closeRecord();
+    lastAskedTag_ = tag;
 }
 
 template <typename Element, typename Allocator>
@@ -400,6 +448,7 @@ void TteReader::read(std::vector<Element, Allocator>& elements, uint8_t tag, boo
         {
             readElementAt(elements, index);
         }
+        lastAskedTag_ = tag;
         return;
     }
     // More elements announced than bytes left: every element takes at least one byte, so the
@@ -413,6 +462,7 @@ void TteReader::read(std::vector<Element, Allocator>& elements, uint8_t tag, boo
         }
         readElementAt(elements, index);
     }
+    lastAskedTag_ = tag;
 }
 
 template <typename Key, typename Value, typename Compare, typename Allocator>
@@ -443,6 +493,7 @@ void TteReader::read(std::map<Key, Value, Compare, Allocator>& entries, uint8_t 
         // Unique insertion: for a repeated key the first occurrence stays.
         entries.emplace_hint(entries.end(), std::move(entry));
     }
+    lastAskedTag_ = tag;
 }
 
 template <typename Value>

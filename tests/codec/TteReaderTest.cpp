@@ -147,38 +147,100 @@ TEST(TteReader, FieldSearchStepsOverSmallerTagsAndStopsAtLargerOrStructEnd)
     EXPECT_EQ(reader.getPosition(), 0u);
 }
 
-// The fields no read asked for are counted: those a search stepped over and those the close of a
-// nested record dropped; the fields read and the struct end are not.
-TEST(TteReader, FieldsSteppedOverAreCounted)
+// Fields read past where no writer puts them are counted: a field a search stepped over (below
+// the tag asked for), and a field left at the end of a record whose tag is not above the last
+// tag the record asked for, or not above the field before it. Fields with tags above the
+// record's own, in ascending order, are a newer writer's: read past, not counted, at the top
+// (readPastTrailingFields) as in a nested record (its close), and the known fields read intact.
+TEST(TteReader, MisplacedFieldsAreCountedAndANewerWritersAreNot)
 {
-    // Fields of tags 2 (int32), 3 (string) and 5 (int8).
-    ExactInput input(hexBytes("21 01 2C 36 01 61 50 09"));
+    // SampleItem asks tags 0 (id), 1 (name) and 2 (value); SampleRecord asks 0 to 17 and 20 (a
+    // gap at 18 and 19), its item at 7; SampleNode asks 0 (value) and 1 (its children).
+    enum class Read
     {
-        TteReader reader = input.reader();
-        int32_t value = 0;
-        reader.read(value, 2, true);
-        reader.read(value, 5, true);
-        EXPECT_EQ(reader.getSteppedOverFields(), 1u);
-    }
+        Item,
+        Record,
+        Node
+    };
+    struct Case
     {
+        const char* name;
+        Read read;
+        std::string hex;
+        uint64_t misplaced;
+    };
+    const std::vector<Case> cases = {
+        {"a sound item", Read::Item, "00 01 16 01 61", 0},
+        {"a newer int field above the last", Read::Item, "00 01 16 01 61 32 00 00 00 07", 0},
+        {"newer fields ascending: a record, a list (their insides not judged)", Read::Item,
+         "00 01 3A 00 05 0B 49 00 01 00 07", 0},
+        {"a newer field with a two-byte head", Read::Item, "00 01 F2 1E 00 00 00 07", 0},
+        {"a newer field after an absent last one", Read::Item, "00 01 5C", 0},
+        {"a newer field in a nested record", Read::Record, "00 01 7A 00 01 50 07 0B", 0},
+        {"a newer field after a last field that is a list of records", Read::Node, "19 00 01 0A 00 05 0B 20 07",
+         0},
+        {"a field below the one asked for, stepped over by the search", Read::Item, "00 01 00 02", 1},
+        {"a gap tag, stepped over by the search", Read::Record, "00 01 F0 12 05", 1},
+        {"a repeated last tag after the fields", Read::Item, "00 01 2C 2C", 1},
+        {"trailing fields out of order", Read::Item, "00 01 40 01 30 01", 1},
+        {"a stray struct end at the top", Read::Item, "00 01 0B", 1},
+        {"a repeated tag in a nested record", Read::Record, "00 01 7A 00 01 00 02 0B", 1},
+        {"a nested record's trailing field out of order", Read::Record, "00 01 7A 00 01 40 01 30 01 0B", 1},
+        // The list's elements ask tag 0: after the list the record judges by its own tag 1.
+        {"a field after a last list, not above the list's tag", Read::Node, "19 00 01 0A 00 05 0B 10 07", 1},
+    };
+    for (const Case& item : cases)
+    {
+        SCOPED_TRACE(item.name);
+        ExactInput input(hexBytes(item.hex));
         TteReader reader = input.reader();
-        int32_t value = 0;
-        std::string text;
-        reader.read(value, 2, true);
-        reader.read(text, 3, true);
-        reader.read(value, 4, false);  // absent: the larger tag is left, not stepped over
-        EXPECT_EQ(reader.getSteppedOverFields(), 0u);
-        reader.read(value, 5, true);
-        EXPECT_EQ(reader.getSteppedOverFields(), 0u);
+        switch (item.read)
+        {
+        case Read::Item:
+        {
+            tte_sample::SampleItem read;
+            read.readFrom(reader);
+            EXPECT_EQ(read.id, 1);
+            break;
+        }
+        case Read::Record:
+        {
+            tte_sample::SampleRecord read;
+            read.readFrom(reader);
+            EXPECT_EQ(read.count, 1);
+            break;
+        }
+        case Read::Node:
+        {
+            tte_sample::SampleNode read;
+            read.readFrom(reader);
+            ASSERT_EQ(read.children.size(), 1u);
+            EXPECT_EQ(read.children[0].value, 5);
+            break;
+        }
+        }
+        reader.readPastTrailingFields();
+        EXPECT_EQ(reader.getPosition(), input.size);
+        EXPECT_EQ(reader.getMisplacedFields(), item.misplaced);
     }
-    // A nested item (id 1) with an unknown field of tag 5 after its own, then the struct end.
-    ExactInput nested(hexBytes("0A 00 01 50 07 0B"));
-    TteReader reader = nested.reader();
+}
+
+// A field cut off by the end: its value's skip leaves the position past the end (the whole
+// read's check refuses that), its head's peek raises the overrun.
+TEST(TteReader, ReadingPastACutOffTrailingFieldDoesNotEndAtTheEnd)
+{
+    ExactInput cutValue(hexBytes("00 01 36 05 61"));
+    TteReader reader = cutValue.reader();
     tte_sample::SampleItem item;
-    reader.read(item, 0, true);
-    EXPECT_EQ(item.id, 1);
-    EXPECT_EQ(reader.getPosition(), 6u);
-    EXPECT_EQ(reader.getSteppedOverFields(), 1u);
+    item.readFrom(reader);
+    reader.readPastTrailingFields();
+    EXPECT_EQ(reader.getPosition(), 9u);
+
+    ExactInput cutHead(hexBytes("00 01 F2"));
+    TteReader headReader = cutHead.reader();
+    item.readFrom(headReader);
+    EXPECT_EQ(messageOf<TteDecodeException>([&] { headReader.readPastTrailingFields(); }),
+              "buffer overflow when peekBuf, over 3.");
 }
 
 TEST(TteReader, FieldSearchFindsTwoByteHeadsAndStopsAtOneCutShort)

@@ -15,6 +15,7 @@
 #include "refdata/MarketSessionManager.h"
 #include "strategy/store/KBarKey.h"
 #include "support/KBarBlobs.h"
+#include "support/NewerWriterBlobs.h"
 
 namespace kolvex3test {
 
@@ -146,6 +147,7 @@ void BarHostPeer::fillReply(const ryn::EventPtr& request, const ryn::EventPtr& r
     std::string badSymbol;
     BadGroup bad = BadGroup::none;
     std::string leftOut;
+    bool newerFields = false;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _requests.push_back(barRequest);
@@ -155,6 +157,7 @@ void BarHostPeer::fillReply(const ryn::EventPtr& request, const ryn::EventPtr& r
         badSymbol = _badSymbol;
         bad = _badGroup;
         leftOut = takeLeftOut(barRequest);
+        newerFields = _newerWriterFields;
     }
     if (code != 0) {
         response->getObject<ryn::EVRsp>().ret = code;
@@ -172,6 +175,13 @@ void BarHostPeer::fillReply(const ryn::EventPtr& request, const ryn::EventPtr& r
         break;
     }
     if (mismatched && !list.binBufKey.empty()) list.binBufKey.pop_back();
+    if (newerFields && barRequest.barType != ryn::KBarSpan::kTickBarType) {
+        for (std::string& blob : list.binBuf) {
+            using newer_writer_blobs::GroupLevel;
+            blob = newer_writer_blobs::groupWithNewerField(
+                newer_writer_blobs::groupWithNewerField(blob, GroupLevel::bar), GroupLevel::group);
+        }
+    }
     response->setObject(list);
 }
 
@@ -201,6 +211,11 @@ void BarHostPeer::setBadGroup(const std::string& symbol, BadGroup bad) {
     std::lock_guard<std::mutex> lock(_mutex);
     _badSymbol = symbol;
     _badGroup = bad;
+}
+
+void BarHostPeer::setNewerWriterFields(bool newer) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _newerWriterFields = newer;
 }
 
 void BarHostPeer::setLeftOut(const std::string& symbol, int32_t replies) {

@@ -10,8 +10,9 @@
 //
 // Knobs: a result code for every reply (8 not ready, 5, any other) or for the next few only,
 // a result code for the requests of one trade date, blob and key lists of different lengths, one
-// unsound group, one symbol's group left out (of every reply or of the next few), a
-// delay before each reply, silence (requests are recorded, never answered), and a close of the connection instead of a
+// unsound group, one symbol's group left out (of every reply or of the next few), groups as a
+// newer writer makes them, a delay before each reply, silence (requests are recorded, never
+// answered), and a close of the connection instead of a
 // reply.
 #include <chrono>
 #include <cstdint>
@@ -71,6 +72,10 @@ public:
     // Replies to requests of the trade date carry this result code (0: served), whatever the
     // standing or queued codes say.
     void setDayResultCode(int32_t tradeDate, int32_t code);
+    // Replies carry every bar group as a newer writer makes it: each bar with one more field (an
+    // int at tag 18) and the group with one more field (an int at tag 3). False: as the records
+    // are written here.
+    void setNewerWriterFields(bool newer);
     // Every later reply goes out this long after its request (0: at once).
     void setReplyDelay(std::chrono::milliseconds delay);
     // Requests are recorded but never answered.
@@ -108,6 +113,7 @@ private:
     std::string _leftOutSymbol;
     int32_t _leftOutReplies = -1;  // -1: every reply
     std::map<int32_t, int32_t> _dayCodes;
+    bool _newerWriterFields = false;
     std::chrono::milliseconds _replyDelay{0};  // read by installScript on the caller's thread
     std::vector<algo::KBarSetReq> _requests;
     // Declared last, so destroyed first: its thread runs the replies, which use the members above.

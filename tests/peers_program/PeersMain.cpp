@@ -7,7 +7,7 @@
 //   kolvex3_peers --scenario backtest|live --days N --symbols M --port-file F [--strategy-id ID]
 //                 [--groups G] [--quote-span S] [--refuse-start CODE] [--positions reported]
 //                 [--record FILE] [--commands stdin] [--analyzer-json JSON] [--bar-fault FAULT]
-//                 [--replay-after heartbeat] [--without-refdata SYMBOL]
+//                 [--replay-after heartbeat] [--without-refdata SYMBOL] [--bar-fields newer]
 //
 // --groups: quote groups per day (4); --quote-span: the quotes' timeSpan in seconds (back-test 60,
 // a bar carried in each quote; 0 sends ticks); --refuse-start: the back-test start reply carries
@@ -20,7 +20,8 @@
 // first scenario symbol spoiled that way); --replay-after heartbeat: the back-test replay starts
 // only once the strategy's first heartbeat has come as well as its ready event;
 // --without-refdata: the data host's base data leaves out the symbol's reference data (a code
-// that a set once held and that the reference data no longer knows).
+// that a set once held and that the reference data no longer knows); --bar-fields newer: the bar
+// host serves every group as a newer writer makes it (one more field in each bar and the group).
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -63,6 +64,7 @@ struct Options {
     std::string barFault;  // empty: sound replies
     bool replayAfterHeartbeat = false;
     std::string withoutRefData;  // empty: every symbol's reference data is sent
+    bool newerBarFields = false;
 };
 
 // Whether the text names a fault of --bar-fault.
@@ -85,7 +87,7 @@ int usage(const std::string& problem) {
               << " [--strategy-id ID] [--groups G] [--quote-span S] [--refuse-start CODE] [--positions reported]"
               << " [--record FILE] [--analyzer-json JSON]"
               << " [--commands stdin] [--bar-fault held|not-ready|close|out-of-order|not-decoding]"
-              << " [--replay-after heartbeat] [--without-refdata SYMBOL]" << std::endl;
+              << " [--replay-after heartbeat] [--without-refdata SYMBOL] [--bar-fields newer]" << std::endl;
     return 2;
 }
 
@@ -137,6 +139,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& problem)
             options.replayAfterHeartbeat = true;
         } else if (name == "--without-refdata" && !value.empty()) {
             options.withoutRefData = value;
+        } else if (name == "--bar-fields" && value == "newer") {
+            options.newerBarFields = true;
         } else {
             problem = "bad option " + name + " " + value;
             return false;
@@ -231,6 +235,7 @@ int main(int argc, char** argv) {
     kolvex3test::DataHostPeer dataHost(fixture.withoutRefData(options.withoutRefData));
     kolvex3test::BarHostPeer barHost;
     applyBarFault(options.barFault, scenario.symbols.front(), barHost);
+    barHost.setNewerWriterFields(options.newerBarFields);
     kolvex3test::LoginPeer login;
     record.follow(login.events(), "login");
     record.follow(strategyServer.events(), "strategy");

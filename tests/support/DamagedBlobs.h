@@ -1,10 +1,13 @@
 #pragma once
 // Stored blobs damaged the ways that a reader with optional reads takes for a shorter record:
-// a head whose tag grew or became a struct end (the read sees "no more fields"), a head whose tag
-// shrank (the search steps over the field), bytes after the last field, a list cut short. Each
+// a head whose tag grew so that a field the record knows comes after it out of order, a head that
+// became a struct end (the read sees "no more fields"), a head whose tag shrank (the search steps
+// over the field), bytes after the last field that do not read as a newer writer's fields (a tag
+// not above the record's, a field cut off), a list cut short. No writer makes any of them. Each
 // damage turns a sound blob (a bar group's LZ4 block, or a day's encoded quote list) into the
-// damaged one, so that one table serves every reader's test. A list cut short was refused before
-// the whole-read rule too (its read runs past the end); every other damage was read as a shorter
+// damaged one, so that one table serves every reader's test; the forms a newer writer makes,
+// which every reader reads, are in NewerWriterBlobs.h. A list cut short was refused before the
+// whole-read rule too (its read runs past the end); every other damage was read as a shorter
 // record.
 #include <cstdint>
 #include <functional>
@@ -72,17 +75,14 @@ inline std::vector<Damage> groupDamages() {
     return {
         {"the first head with a larger tag",
          inGroupText([](std::string& text, const GroupLayout&) { text[0] = static_cast<char>(0x36); })},
-        {"the list head with a larger tag",
-         inGroupText([](std::string& text, const GroupLayout& at) { text[at.listHead] = static_cast<char>(0x39); })},
         {"the list head with a smaller tag, stepped over",
          inGroupText([](std::string& text, const GroupLayout& at) { text[at.listHead] = static_cast<char>(0x19); })},
-        {"the first entry's bar head with a larger tag, stepped over",
-         inGroupText(
-             [](std::string& text, const GroupLayout& at) { text[at.firstBarData] += static_cast<char>(0x10); })},
         {"the first bar's first head made a struct end",
          inGroupText([](std::string& text, const GroupLayout& at) { text[at.firstBar] = static_cast<char>(0x0B); })},
-        {"bytes after the bar list",
-         inGroupText([](std::string& text, const GroupLayout&) { text += static_cast<char>(0x5C); })},
+        {"a field after the bar list whose tag is not above the group's",
+         inGroupText([](std::string& text, const GroupLayout&) { text += static_cast<char>(0x1C); })},
+        {"a field after the bar list cut off",
+         inGroupText([](std::string& text, const GroupLayout&) { text += std::string("\x56\x05", 2); })},
         {"the bar list cut short",
          inGroupText([](std::string& text, const GroupLayout&) { text.resize(text.size() - 3); })},
     };
@@ -112,9 +112,9 @@ inline std::vector<Damage> tickDamages() {
              bin[firstQuoteField(bin)] = static_cast<char>(0x06);
              return bin;
          }},
-        {"bytes after the quote list",
+        {"a field after the quote list whose tag is not above the list's",
          [](std::string bin) {
-             bin += static_cast<char>(0x5C);
+             bin += static_cast<char>(0x0C);
              return bin;
          }},
         {"the quote list cut short",

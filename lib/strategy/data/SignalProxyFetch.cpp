@@ -46,8 +46,9 @@ void barTypeOfSpan(int32_t timeSpan, int32_t& barType, int32_t& interval) {
 
 // The quotes of a stored tick blob; false with an ERROR line when it does not read whole.
 bool readStoredQuotes(const std::string& blob, std::vector<algo::Quote>& quotes) {
+    quotes.clear();
     try {
-        quotesFromBin(blob, quotes);
+        forEachQuoteInBin(blob, [&quotes](algo::Quote quote) { quotes.push_back(std::move(quote)); });
     } catch (const std::exception& error) {
         KLOG_ERROR("unpack quote blob failed!error=" << error.what() << "|size=" << blob.size());
         return false;

@@ -4,12 +4,12 @@
 
 namespace ryn {
 
-void requireReadWhole(const sdkzif::TteReader& reader) {
-    if (reader.getPosition() == reader.getLength() && reader.getSteppedOverFields() == 0) return;
-    throw sdkzif::TteDecodeException(
-        "stored form not read whole, read " + std::to_string(reader.getPosition()) + " of " +
-        std::to_string(reader.getLength()) + " bytes, stepped over " +
-        std::to_string(reader.getSteppedOverFields()) + " fields");
+void requireReadWhole(sdkzif::TteReader& reader) {
+    reader.readPastTrailingFields();
+    if (reader.getPosition() == reader.getLength() && reader.getMisplacedFields() == 0) return;
+    throw sdkzif::TteDecodeException("stored form not read whole, read " + std::to_string(reader.getPosition()) +
+                                     " of " + std::to_string(reader.getLength()) + " bytes, fields out of place: " +
+                                     std::to_string(reader.getMisplacedFields()));
 }
 
 }  // namespace ryn

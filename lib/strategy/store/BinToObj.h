@@ -16,11 +16,15 @@ void binToObj(const std::string& bin, Record& record) {
     record.readFrom(reader);
 }
 
-// Raises the codec's decode exception unless the reader took every byte of its input through
-// fields it was asked for. An optional read takes a damaged head (a larger tag, a struct end) as
-// the end of the record's fields and leaves the rest unread, and a search steps over a field of a
-// smaller tag without a word: either way the record would hold part of what was stored.
-void requireReadWhole(const sdkzif::TteReader& reader);
+// Reads past the fields left after the record's read, then raises the codec's decode exception
+// unless every byte of the input read as a field in its place (see
+// TteReader::getMisplacedFields). Fields with tags above the record's own are a newer writer's
+// and are read past, at the top as in every nested record. An optional read takes a damaged head
+// (a smaller tag, a struct end) as the end of the record's fields, and a search steps over a
+// field of a smaller tag without a word: either way the record would hold part of what was
+// stored, so such a field, bytes that do not read as fields, or a position past the end refuse
+// the read.
+void requireReadWhole(sdkzif::TteReader& reader);
 
 // binToObj for a stored blob that must be read whole (a bar group, a bar, a day's ticks): the
 // same read, then requireReadWhole. An empty byte string still leaves the record untouched.

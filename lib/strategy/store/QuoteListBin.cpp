@@ -1,5 +1,7 @@
 #include "strategy/store/QuoteListBin.h"
 
+#include <utility>
+
 #include "codec/TteReader.h"
 #include "codec/TteWriter.h"
 #include "strategy/store/BinToObj.h"
@@ -13,13 +15,14 @@ std::string objToBin<std::vector<algo::Quote>>(const std::vector<algo::Quote>& q
     return std::string(writer.getBuffer(), writer.getLength());
 }
 
-void quotesFromBin(const std::string& bin, std::vector<algo::Quote>& quotes) {
-    quotes.clear();
+void forEachQuoteInBin(const std::string& bin, const std::function<void(algo::Quote)>& onQuote) {
     if (bin.empty()) return;
+    std::vector<algo::Quote> quotes;
     sdkzif::TteReader reader(bin.data(), bin.size());
     // The writer always writes the list, an empty one included.
     reader.read(quotes, 0, true);
     requireReadWhole(reader);
+    for (algo::Quote& quote : quotes) onQuote(std::move(quote));
 }
 
 }  // namespace ryn

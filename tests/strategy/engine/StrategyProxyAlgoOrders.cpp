@@ -23,6 +23,7 @@
 #include "support/DamagedBlobs.h"
 #include "support/EngineTestProcess.h"
 #include "support/KBarBlobs.h"
+#include "support/NewerWriterBlobs.h"
 #include "support/RecordingStrategy.h"
 #include "support/ScratchDirectory.h"
 
@@ -289,22 +290,36 @@ TEST_F(StrategyProxyAlgoOrdersTest, TheProfileAveragesTheCachedBarsOfThePrevious
 
 // The profile reads a stored group as every other reader does: a group that reads only in part,
 // or whose bars come out of order or twice, gives nothing of its day. Read in part it gave a day
-// with fewer bars (a bar of zeros at 08:00 among them), and a doubled bar doubled its slot.
+// with fewer bars (a bar of zeros at 08:00 among them), and a doubled bar doubled its slot. A
+// group a newer writer extended (a field above a record's own, at any level) gives its whole day.
 TEST_F(StrategyProxyAlgoOrdersTest, AGroupThatDoesNotReadWholeOrInOrderAddsNothingOfItsDay) {
     const std::vector<algo::KBar> sound = {
         minuteBar("600000.CS", 20190107, 93100, 300), minuteBar("600000.CS", 20190107, 100000, 3000),
         minuteBar("600000.CS", 20190107, 145500, 50), minuteBar("600000.CS", 20190107, 145600, 999)};
-    std::vector<std::pair<std::string, std::string>> cases = {
-        {"a doubled bar",
-         kbar_blobs::groupBlob("600000.CS", 60, {sound[0], sound[1], sound[1], sound[2], sound[3]})},
-        {"bars out of order", kbar_blobs::groupBlob("600000.CS", 60, {sound[1], sound[0], sound[2], sound[3]})},
+    // Per slot: the total volume and the bar count.
+    using Slots = std::map<int64_t, std::pair<double, int32_t>>;
+    const Slots withoutTheDay = {{AT_0931, {300, 2}}, {AT_1000, {1000, 1}}};  // 2019-01-03 and 2019-01-04
+    const Slots withTheDay = {{AT_0931, {600, 3}}, {AT_1000, {4000, 2}}, {AT_1455, {50, 1}}};
+    struct Case {
+        std::string name;
+        std::string blob;
+        Slots expected;
+    };
+    std::vector<Case> cases = {
+        {"a doubled bar", kbar_blobs::groupBlob("600000.CS", 60, {sound[0], sound[1], sound[1], sound[2], sound[3]}),
+         withoutTheDay},
+        {"bars out of order", kbar_blobs::groupBlob("600000.CS", 60, {sound[1], sound[0], sound[2], sound[3]}),
+         withoutTheDay},
     };
     for (const damaged_blobs::Damage& damage : damaged_blobs::groupDamages()) {
-        cases.emplace_back(damage.name, damage.apply(kbar_blobs::groupBlob("600000.CS", 60, sound)));
+        cases.push_back({damage.name, damage.apply(kbar_blobs::groupBlob("600000.CS", 60, sound)), withoutTheDay});
+    }
+    for (const newer_writer_blobs::Extension& extension : newer_writer_blobs::groupExtensions()) {
+        cases.push_back({extension.name, extension.apply(kbar_blobs::groupBlob("600000.CS", 60, sound)), withTheDay});
     }
     config->setAlgoParam(algoOn(60));
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.first);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         fillCache();
         ryn::KBarSqliteProxy cache;
         cache.init(config->getBarDataPath(), true);
@@ -313,19 +328,18 @@ TEST_F(StrategyProxyAlgoOrdersTest, AGroupThatDoesNotReadWholeOrInOrderAddsNothi
         ASSERT_EQ(sqlite3_prepare_v2(stored.handle(), "UPDATE BAR SET data=? WHERE symbol='600000.CS'", -1,
                                      &statement, nullptr),
                   SQLITE_OK);
-        sqlite3_bind_blob(statement, 1, c.second.data(), static_cast<int>(c.second.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(statement, 1, c.blob.data(), static_cast<int>(c.blob.size()), SQLITE_TRANSIENT);
         ASSERT_EQ(sqlite3_step(statement), SQLITE_DONE);
         sqlite3_finalize(statement);
         engine = std::make_shared<RecordingStrategy>();
         ryn::DataManager::getInstance()->setFocusSymbols("main", {"600000.CS"});
         engine->calcAlgoData(TRADE_DATE);
-        // Per slot: the total volume and the bar count, from 2019-01-03 and 2019-01-04 alone.
         ASSERT_EQ(engine->volumeProfiles().count("600000.CS"), 1u);
-        std::map<int64_t, std::pair<double, int32_t>> slots;
+        Slots slots;
         for (const auto& slot : engine->volumeProfiles().at("600000.CS")) {
             slots[slot.first] = {slot.second.totalVolume, slot.second.count};
         }
-        EXPECT_EQ(slots, (std::map<int64_t, std::pair<double, int32_t>>{{AT_0931, {300, 2}}, {AT_1000, {1000, 1}}}));
+        EXPECT_EQ(slots, c.expected);
     }
 }
 

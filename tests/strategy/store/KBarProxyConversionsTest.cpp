@@ -149,13 +149,22 @@ TEST(KBarProxyConversions, EmptyGroupEncodesToNothingAndDoesNotReadBack) {
     EXPECT_NE(log.find("]|kbar proxy uncompree failed!|bin=1\n"), std::string::npos) << log;
 }
 
-// A field the record does not know is data the group never took: such a blob does not read.
-TEST(KBarProxyConversions, BlobWithoutKnownFieldsDoesNotRead) {
-    std::string blob;
-    const std::string unknownField = bytes({0x5C});  // tag 5, zero: not a field of the record
-    ASSERT_TRUE(ryn::CompressUtil::lz4Compress(unknownField.data(), unknownField.size(), blob));
+// A field above the group's own tags is a newer writer's: a blob that holds only such a field
+// decodes to no known field and gives an empty group. (This test refused it while every field
+// read past was counted as damage.) A field below a tag the group asked for is out of place: no
+// writer puts it there, and the blob does not read.
+TEST(KBarProxyConversions, ANewerWritersFieldReadsAndAFieldOutOfPlaceDoesNot) {
+    const auto blobOfText = [](const std::string& text) {
+        std::string blob;
+        EXPECT_TRUE(ryn::CompressUtil::lz4Compress(text.data(), text.size(), blob));
+        return blob;
+    };
     algo::KBarGroupBin groupBin;
-    EXPECT_THROW(KBarProxy::binToBarGroupBin(blob, groupBin), sdkzif::TteDecodeException);
+    groupBin.symbol = "kept";
+    EXPECT_TRUE(KBarProxy::binToBarGroupBin(blobOfText(bytes({0x5C})), groupBin));  // tag 5, zero
+    EXPECT_EQ(groupBin, algo::KBarGroupBin());
+    // Tag 1 then tag 0, both zero: the search for the list steps over tag 0.
+    EXPECT_THROW(KBarProxy::binToBarGroupBin(blobOfText(bytes({0x1C, 0x0C})), groupBin), sdkzif::TteDecodeException);
 }
 
 TEST(KBarProxyConversions, UndecodableContentRaisesTheCodecError) {

@@ -20,6 +20,7 @@
 #include "support/CorruptDatabase.h"
 #include "support/DamagedBlobs.h"
 #include "support/KBarBlobs.h"
+#include "support/NewerWriterBlobs.h"
 #include "support/ScratchDirectory.h"
 #include "util/TC_FileUtil.h"
 
@@ -278,6 +279,33 @@ TEST_F(KBarReads, TradeDayBarSetBindsItsSymbols) {
     EXPECT_TRUE(other.binBuf.empty());
     EXPECT_EQ(ryn::ENO_FILE_NOT_EXSIT, store.loadTradeDayBarSet(20200102, 2, 1, {"A.CS"}, other));
     EXPECT_TRUE(sdkzif::TC_FileUtil::exists(scratch.path() + "/2020", sdkzif::TC_FileUtil::kDirectoryMask));
+}
+
+// A group a newer writer extended (a field above a record's own, at any level) is a sound one:
+// the save keeps it as received, the listing counts it, and the history reads its bars intact.
+TEST_F(KBarReads, ANewerWritersGroupIsSavedListedAndReadAsTheSoundOne) {
+    const std::vector<algo::KBar> day = dayBars(20190103, 7);
+    for (const newer_writer_blobs::Extension& extension : newer_writer_blobs::groupExtensions()) {
+        SCOPED_TRACE(extension.name);
+        removeFiles();
+        KBarSqliteProxy fresh;
+        fresh.init(scratch.path(), true);
+        saveDay(fresh, 20190102, dayBars(20190102, 4));
+        const std::string extended = extension.apply(groupBlob(kSymbol, 60, day));
+        EXPECT_EQ(ryn::ENO_SUCC, fresh.saveBarList(20190103, 2, 1, blobList({{kSymbol, extended}}), false));
+        algo::KBarList stored;
+        ASSERT_EQ(ryn::ENO_SUCC, fresh.loadTradeDayBarSet(20190103, 2, 1, {kSymbol}, stored));
+        EXPECT_EQ(stored.binBuf, std::vector<std::string>{extended});
+        std::set<std::string> symbols;
+        EXPECT_EQ(ryn::ENO_SUCC, fresh.getSymbols(20190103, 2, 1, symbols));
+        EXPECT_EQ(symbols, std::set<std::string>{kSymbol});
+        EXPECT_EQ(closes(read(fresh, localMs(20190103, 15, 0), 6)), (std::vector<double>{4, 5, 6, 7, 8, 9}));
+        // Stored behind the store's back, as a store without the check kept it: read the same.
+        KBarSqliteProxy later;
+        later.init(scratch.path(), true);
+        overwriteStored(20190103, extended);
+        EXPECT_EQ(read(later, localMs(20190103, 15, 0), 6).data, read(fresh, localMs(20190103, 15, 0), 6).data);
+    }
 }
 
 // Rows stored before the store refused such groups (written here behind its back): the read

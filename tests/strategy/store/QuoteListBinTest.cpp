@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "codec/TteException.h"
+
 namespace {
 
 std::vector<algo::Quote> readAll(const std::string& bin) {
     std::vector<algo::Quote> quotes;
-    ryn::quotesFromBin(bin, quotes);
+    ryn::forEachQuoteInBin(bin, [&quotes](const algo::Quote& quote) { quotes.push_back(quote); });
     return quotes;
 }
 
@@ -48,6 +50,16 @@ TEST(QuoteListBin, RoundTripKeepsOrderAndDepth) {
         EXPECT_EQ(back[i].timeStamp, quotes[i].timeStamp);
     }
     EXPECT_EQ(back[1].bids.size(), 2u);
+}
+
+// The list is decoded whole before the first call: a blob whose last quote does not read makes
+// no call at all.
+TEST(QuoteListBin, ABlobThatDoesNotReadWholeMakesNoCall) {
+    const std::string sound = ryn::objToBin(std::vector<algo::Quote>(3));
+    int calls = 0;
+    EXPECT_THROW(ryn::forEachQuoteInBin(sound.substr(0, sound.size() - 1), [&calls](const algo::Quote&) { ++calls; }),
+                 sdkzif::TteDecodeException);
+    EXPECT_EQ(calls, 0);
 }
 
 }  // namespace

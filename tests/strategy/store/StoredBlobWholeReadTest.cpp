@@ -1,7 +1,7 @@
 // A stored blob is read whole or not at all: every reader of a bar group (the shared group read,
 // the listing's check, the conversion) and of a day's ticks refuses a blob damaged so that
-// optional reads would take it for a shorter one, and still reads the sound blob and the forms
-// earlier versions stored.
+// optional reads would take it for a shorter one, and still reads the sound blob, the forms
+// earlier versions stored and the forms a newer writer makes (fields above a record's own).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +16,7 @@
 #include "strategy/store/QuoteListBin.h"
 #include "support/DamagedBlobs.h"
 #include "support/KBarBlobs.h"
+#include "support/NewerWriterBlobs.h"
 
 namespace kolvex3test::stored_blob_whole_read {
 namespace {
@@ -55,8 +56,8 @@ bool convertsWhole(const std::string& blob, std::size_t& bars) {
     }
 }
 
-TEST(StoredBlobWholeRead, ASoundGroupReadsThroughEveryReader) {
-    const std::string blob = kbar_blobs::groupBlob("A.CS", 60, threeBars());
+// Every group reader reads the blob as the group of A.CS, span 60, with threeBars().
+void expectEveryReaderReadsThreeBars(const std::string& blob) {
     algo::KBarGroup group;
     int code = -1;
     EXPECT_EQ(ryn::KBarGroupCheck::readGroup(blob, group, code), "");
@@ -68,6 +69,10 @@ TEST(StoredBlobWholeRead, ASoundGroupReadsThroughEveryReader) {
     std::size_t bars = 0;
     EXPECT_TRUE(convertsWhole(blob, bars));
     EXPECT_EQ(bars, 3u);
+}
+
+TEST(StoredBlobWholeRead, ASoundGroupReadsThroughEveryReader) {
+    expectEveryReaderReadsThreeBars(kbar_blobs::groupBlob("A.CS", 60, threeBars()));
 }
 
 TEST(StoredBlobWholeRead, EveryGroupReaderRefusesAGroupThatReadsOnlyInPart) {
@@ -86,6 +91,42 @@ TEST(StoredBlobWholeRead, EveryGroupReaderRefusesAGroupThatReadsOnlyInPart) {
         std::size_t bars = 0;
         EXPECT_FALSE(convertsWhole(blob, bars)) << bars << " bars";
     }
+}
+
+TEST(StoredBlobWholeRead, EveryGroupReaderReadsANewerWritersGroupAsTheSoundOne) {
+    const std::string sound = kbar_blobs::groupBlob("A.CS", 60, threeBars());
+    for (const newer_writer_blobs::Extension& extension : newer_writer_blobs::groupExtensions()) {
+        SCOPED_TRACE(extension.name);
+        const std::string blob = extension.apply(sound);
+        ASSERT_NE(blob, sound);
+        expectEveryReaderReadsThreeBars(blob);
+    }
+}
+
+// Two changes of one head that were listed among the damages make records a newer writer may
+// write, so they read: the bar list's head with tag 3 is a field above the group's own (the group
+// then has no list: no bars), and an entry's bar head with tag 2 is a field above the entry's
+// own (the entry then has no bar encoding: a default bar, as an empty one gives).
+TEST(StoredBlobWholeRead, AHeadMovedAboveTheRecordsOwnTagsReadsAsANewerWritersField) {
+    const std::string sound = kbar_blobs::groupBlob("A.CS", 60, threeBars());
+    algo::KBarGroup group;
+    int code = -1;
+    const std::string listAtTag3 = damaged_blobs::inGroupText([](std::string& text, const damaged_blobs::GroupLayout& at) {
+        text[at.listHead] = static_cast<char>(0x39);
+    })(sound);
+    EXPECT_EQ(ryn::KBarGroupCheck::readGroup(listAtTag3, group, code), "");
+    EXPECT_TRUE(group.bars.empty());
+    EXPECT_EQ(group.symbol, "A.CS");
+    EXPECT_EQ(ryn::KBarGroupCheck::blobFault(listAtTag3), "");
+
+    const std::string barAtTag2 = damaged_blobs::inGroupText([](std::string& text, const damaged_blobs::GroupLayout& at) {
+        text[at.firstBarData] += static_cast<char>(0x10);
+    })(sound);
+    EXPECT_EQ(ryn::KBarGroupCheck::readGroup(barAtTag2, group, code), "");
+    ASSERT_EQ(group.bars.size(), 3u);
+    EXPECT_EQ(group.bars[0], algo::KBar());
+    EXPECT_EQ(group.bars[1], threeBars()[1]);
+    EXPECT_EQ(ryn::KBarGroupCheck::blobFault(barAtTag2), "");
 }
 
 TEST(StoredBlobWholeRead, TheGroupReadRefusesBarsOutOfOrderOrTwice) {
@@ -129,41 +170,62 @@ TEST(StoredBlobWholeRead, TheCheckJudgesAGroupWithoutBarsOnItsOwn) {
     EXPECT_EQ(ryn::KBarGroupCheck::blobFault(kbar_blobs::groupBlob("B.CS", 60, {})), "");
 }
 
-TEST(StoredBlobWholeRead, TheTickReadRefusesAListThatReadsOnlyInPart) {
+// The quotes of a tick blob through the tick path's reader; -1 when it raises the codec's exception.
+long quotesRead(const std::string& bin, std::vector<algo::Quote>& quotes) {
+    quotes.clear();
+    try {
+        ryn::forEachQuoteInBin(bin, [&quotes](const algo::Quote& quote) { quotes.push_back(quote); });
+    } catch (const sdkzif::TteDecodeException&) {
+        return -1;
+    }
+    return static_cast<long>(quotes.size());
+}
+
+TEST(StoredBlobWholeRead, TheTickReadRefusesAListThatReadsOnlyInPartAndReadsANewerWritersOne) {
     const std::string sound = ryn::objToBin(threeQuotes());
     std::vector<algo::Quote> quotes;
-    ryn::quotesFromBin(sound, quotes);
-    ASSERT_EQ(quotes.size(), 3u);
+    ASSERT_EQ(quotesRead(sound, quotes), 3);
     EXPECT_EQ(quotes[2].last, 12.5);
     for (const damaged_blobs::Damage& damage : damaged_blobs::tickDamages()) {
         SCOPED_TRACE(damage.name);
-        quotes.assign(7, algo::Quote());
-        EXPECT_THROW(ryn::quotesFromBin(damage.apply(sound), quotes), sdkzif::TteDecodeException)
-            << quotes.size() << " quotes";
+        EXPECT_EQ(quotesRead(damage.apply(sound), quotes), -1);
+        EXPECT_TRUE(quotes.empty());  // no quote of a list that does not read whole
+    }
+    for (const newer_writer_blobs::Extension& extension : newer_writer_blobs::tickExtensions()) {
+        SCOPED_TRACE(extension.name);
+        const std::string bin = extension.apply(sound);
+        ASSERT_NE(bin, sound);
+        ASSERT_EQ(quotesRead(bin, quotes), 3);
+        for (std::size_t index = 0; index < quotes.size(); ++index) {
+            EXPECT_EQ(quotes[index].symbol, "A.CS");
+            EXPECT_EQ(quotes[index].last, threeQuotes()[index].last);
+            EXPECT_EQ(quotes[index].timeStamp, threeQuotes()[index].timeStamp);
+        }
     }
 }
 
 // An empty blob is a day stored without ticks; an empty list reads as none.
 TEST(StoredBlobWholeRead, EmptyTickBlobsHoldNoQuotes) {
-    std::vector<algo::Quote> quotes(2);
-    ryn::quotesFromBin(std::string(), quotes);
-    EXPECT_TRUE(quotes.empty());
-    quotes.resize(2);
-    ryn::quotesFromBin(std::string("\x09\x0C", 2), quotes);
-    EXPECT_TRUE(quotes.empty());
+    std::vector<algo::Quote> quotes;
+    EXPECT_EQ(quotesRead(std::string(), quotes), 0);
+    EXPECT_EQ(quotesRead(std::string("\x09\x0C", 2), quotes), 0);
 }
 
 TEST(StoredBlobWholeRead, TheWholeReadSaysWhatWasLeft) {
-    // A field of tag 30 after the bar's last field: no read asks for it.
-    const std::string bar = ryn::objToBin(threeBars()[0]) + std::string("\xF0\x1E\x01", 3);
+    const std::string sound = ryn::objToBin(threeBars()[0]);
     algo::KBar read;
+    // A field of tag 30 after the bar's last field (17): a newer writer's, read past.
+    ryn::binToObjWhole(sound + std::string("\xF0\x1E\x01", 3), read);
+    EXPECT_EQ(read, threeBars()[0]);
+    // A field of tag 3 there: not above the bar's own tags, out of place.
+    const std::string bar = sound + std::string("\x30\x01", 2);
+    read = algo::KBar();
     try {
         ryn::binToObjWhole(bar, read);
         FAIL() << "no exception";
     } catch (const sdkzif::TteDecodeException& error) {
-        EXPECT_EQ(std::string(error.what()), "stored form not read whole, read " + std::to_string(bar.size() - 3) +
-                                                 " of " + std::to_string(bar.size()) +
-                                                 " bytes, stepped over 0 fields");
+        EXPECT_EQ(std::string(error.what()), "stored form not read whole, read " + std::to_string(bar.size()) + " of " +
+                                                 std::to_string(bar.size()) + " bytes, fields out of place: 1");
     }
     EXPECT_EQ(read.close, 10.0);  // what was read stays, for a log line at most
 }
