@@ -65,8 +65,8 @@ void VwapProfileBuilder::addGroup(int32_t day, const std::string& symbol, const 
     const std::string fault = KBarGroupCheck::readGroup(blob, group, code);
     if (!fault.empty()) {
         KLOG_ERROR("kbar proxy uncompree failed!symbol=" << symbol << "|tradeDate=" << day << "|barType="
-                                                         << slotBars_.barType << "|interval=" << slotBars_.interval
-                                                         << "|" << fault);
+                                                         << slotBars_.barType << "|interval=" << slotBars_.interval);
+        KLOG_ERROR("kbar group unreadable!symbol=" << symbol << "|tradeDate=" << day << "|" << fault);
         // Skipped as a missing day is: the profile reads the cache alone and fetches nothing.
         return;
     }

@@ -55,16 +55,17 @@ std::string KBarGroupCheck::decodedFault(const std::string& blob, std::string& t
     return std::string();
 }
 
-std::string KBarGroupCheck::readGroup(const std::string& blob, algo::KBarGroup& group, int& code) {
+std::string KBarGroupCheck::readGroup(const std::string& blob, algo::KBarGroup& group, int& code,
+                                      UncompressLine line) {
     code = ENO_DATA_UNCOMPRESS_FAIL;
-    std::string text;
-    if (!CompressUtil::lz4Uncompress(blob.data(), blob.size(), text)) return uncompressFault(blob);
-    code = ENO_DATA_RD_EXCEPTION;
     try {
         algo::KBarGroupBin groupBin;
-        binToObjWhole(text, groupBin);
+        const bool uncompressed = line == UncompressLine::binToBarGroup ? KBarProxy::binToBarGroupBin(blob, groupBin)
+                                                                         : KBarProxy::uncompressGroupBin(blob, groupBin);
+        if (!uncompressed) return uncompressFault(blob);
         group = KBarProxy::toBarGroup(groupBin);  // each bar read whole
     } catch (const sdkzif::TteException& error) {
+        code = ENO_DATA_RD_EXCEPTION;
         return decodeFault(error);
     }
     std::string fault = orderFault(group.bars);

@@ -94,6 +94,9 @@ public:
     // not read whole (requireReadWhole), raises the codec's decode exception.
     static bool binToBarGroupBin(const std::string& bin, algo::KBarGroupBin& out);
 
+    // binToBarGroupBin without its ERROR line, for a reader that words that line its own way.
+    static bool uncompressGroupBin(const std::string& bin, algo::KBarGroupBin& out);
+
     // binToBarGroupBin, then toBarGroup into `out`.
     static bool binToBarGroup(const std::string& bin, algo::KBarGroup& out);
 

@@ -22,11 +22,14 @@ bool KBarProxy::transToBin(const algo::KBarGroupBin& groupBin, std::string& out)
 }
 
 bool KBarProxy::binToBarGroupBin(const std::string& bin, algo::KBarGroupBin& out) {
+    if (uncompressGroupBin(bin, out)) return true;
+    KLOG_ERROR("kbar proxy uncompree failed!|bin=" << bin.size());
+    return false;
+}
+
+bool KBarProxy::uncompressGroupBin(const std::string& bin, algo::KBarGroupBin& out) {
     std::string text;
-    if (!CompressUtil::lz4Uncompress(bin.data(), bin.size(), text)) {
-        KLOG_ERROR("kbar proxy uncompree failed!|bin=" << bin.size());
-        return false;
-    }
+    if (!CompressUtil::lz4Uncompress(bin.data(), bin.size(), text)) return false;
     // Read whole: a group read in part would hand on an empty or a short day as a sound one.
     binToObjWhole(text, out);
     return true;

@@ -176,7 +176,8 @@ bool KBarSqliteProxy::readStoredGroup(const std::string& key, int32_t date, int3
     // A group read in part, or with bars out of order or twice (stored before such groups were
     // refused), would give a short or a wrong history: the read fails instead.
     int code = ENO_SUCC;
-    const std::string fault = KBarGroupCheck::readGroup(blob, group, code);
+    const std::string fault =
+        KBarGroupCheck::readGroup(blob, group, code, KBarGroupCheck::UncompressLine::callerOnly);
     if (code == ENO_DATA_UNCOMPRESS_FAIL) {
         KLOG_ERROR("kbar proxy uncompree failed!"
                    << "|currentTradeDate=" << date << "|barType=" << barType << "|interval=" << interval);

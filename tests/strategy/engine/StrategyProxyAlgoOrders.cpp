@@ -23,6 +23,7 @@
 #include "support/DamagedBlobs.h"
 #include "support/EngineTestProcess.h"
 #include "support/KBarBlobs.h"
+#include "support/LoggedOutput.h"
 #include "support/NewerWriterBlobs.h"
 #include "support/RecordingStrategy.h"
 #include "support/ScratchDirectory.h"
@@ -340,6 +341,40 @@ TEST_F(StrategyProxyAlgoOrdersTest, AGroupThatDoesNotReadWholeOrInOrderAddsNothi
             slots[slot.first] = {slot.second.totalVolume, slot.second.count};
         }
         EXPECT_EQ(slots, c.expected);
+    }
+}
+
+// A group that does not read is skipped with the profile's own line, which ends at the interval;
+// what is wrong with it follows on a line of its own, and a blob that does not uncompress also
+// gets the line of the group's decoding.
+TEST_F(StrategyProxyAlgoOrdersTest, AGroupThatDoesNotReadIsLoggedWithTheProfilesLine) {
+    const std::string profileLine =
+        "]|kbar proxy uncompree failed!symbol=000001.CS|tradeDate=20190107|barType=2|interval=1\n";
+    config->setAlgoParam(algoOn(60));
+    struct Case {
+        const char* name;
+        std::string stored;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"not an lz4 block", "not a bar group",
+         {"]|kbar proxy uncompree failed!|bin=15\n", profileLine,
+          "]|kbar group unreadable!symbol=000001.CS|tradeDate=20190107|does not uncompress|size=15\n"}},
+        {"a group that does not decode", kbar_blobs::lz4("\x0a\x0a\x0a"),
+         {profileLine, "]|kbar group unreadable!symbol=000001.CS|tradeDate=20190107|does not decode|error="}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fillCache();
+        ryn::KBarSqliteProxy cache;
+        cache.init(config->getBarDataPath(), true);
+        kbar_blobs::spoilOutsideSqlite(cache.getDatabasePath(20190107), "000001.CS", 60, c.stored);
+        engine = std::make_shared<RecordingStrategy>();
+        ryn::DataManager::getInstance()->setFocusSymbols("main", {"000001.CS"});
+        const std::string output = outputWhileLogging("ERROR", [&] { engine->calcAlgoData(TRADE_DATE); });
+        for (const std::string& line : c.lines) EXPECT_EQ(occurrences(output, line), 1u) << line << "\n" << output;
+        EXPECT_EQ(occurrences(output, "uncompree failed!|bin="), c.lines.size() == 3 ? 1u : 0u) << output;
+        EXPECT_EQ(engine->volumeProfiles().count("000001.CS"), 0u);
     }
 }
 
