@@ -9,6 +9,20 @@
 
 namespace ryn {
 
+namespace {
+
+// The tag of a group's bar list, which its writer leaves out when the group has no bars.
+constexpr uint8_t kBarListTag = 2;
+
+// Whether the group's text holds a bar list: a search past the symbol and the span.
+bool holdsBarList(const std::string& text) {
+    sdkzif::TteReader reader(text.data(), text.size());
+    sdkzif::TteHead head;
+    return reader.searchField(kBarListTag, head);
+}
+
+}  // namespace
+
 std::string KBarGroupCheck::blobFault(const std::string& blob) {
     int code = ENO_SUCC;
     return blobFault(blob, code);
@@ -33,9 +47,10 @@ std::string KBarGroupCheck::decodedFault(const std::string& blob, std::string& t
     code = ENO_DATA_UNCOMPRESS_FAIL;
     if (!CompressUtil::lz4Uncompress(blob.data(), blob.size(), text)) return uncompressFault(blob);
     try {
-        // A group without a list leaves the list as it was: the last group's bars, kept for
-        // their storage, must not be checked in its place.
-        groupBin.data.clear();
+        // A group without a list leaves the list as it was: the last group's bars must not be
+        // checked in its place. A group with one reads its bars over the kept ones, reusing
+        // their storage, so the list is emptied only when there is none.
+        if (!holdsBarList(text)) groupBin.data.clear();
         binToObjWhole(text, groupBin);
         int64_t previous = 0;
         for (std::size_t index = 0; index < groupBin.data.size(); ++index) {
