@@ -125,6 +125,7 @@ void TteReader::readBuf(void* destination, uint64_t count)
 
 bool TteReader::searchFieldStepping(uint8_t tag, TteHead& head)
 {
+    const int16_t foundBefore = lastFoundTag_;
     bool found = false;
     try
     {
@@ -152,8 +153,9 @@ bool TteReader::searchFieldStepping(uint8_t tag, TteHead& head)
     {
         // A lower field that cannot be stepped over ends the search: the wanted field is absent.
     }
-    // Stepping over a list or map read its count at tag 0.
-    lastAskedTag_ = tag;
+    // Stepping over a list or map read its count at tag 0: the record's last field found is
+    // this one, or still the one found before the search.
+    lastFoundTag_ = found ? tag : foundBefore;
     return found;
 }
 
@@ -265,7 +267,7 @@ void TteReader::skipToStructEndStepping()
 
 void TteReader::closeRecordStepping()
 {
-    int16_t previous = lastAskedTag_;
+    int16_t previous = lastFoundTag_;
     for (;;)
     {
         const TteHead head = peekHead();
@@ -281,7 +283,7 @@ void TteReader::closeRecordStepping()
 
 void TteReader::readPastTrailingFields()
 {
-    int16_t previous = lastAskedTag_;
+    int16_t previous = lastFoundTag_;
     while (position_ < length_)
     {
         const TteHead head = peekHead();
@@ -505,7 +507,7 @@ void TteReader::read(std::vector<char>& value, uint8_t tag, bool required)
         {
             read(value[index], 0, true);
         }
-        lastAskedTag_ = tag;
+        lastFoundTag_ = tag;
         return;
     }
     if (head.type != TteType::SimpleList)
@@ -529,7 +531,7 @@ void TteReader::read(std::vector<char>& value, uint8_t tag, bool required)
     }
     value.resize(size);
     readBuf(value.data(), size);
-    lastAskedTag_ = tag;
+    lastFoundTag_ = tag;
 }
 
 // ---- compressed numbers --------------------------------------------------------------------

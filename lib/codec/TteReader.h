@@ -64,10 +64,11 @@ public:
     uint64_t getPosition() const { return position_; }
     // How many fields were read past where no writer puts them: a field a search stepped over
     // (its tag below the one asked for), and a field left at the end of a record (read past by
-    // its close or by readPastTrailingFields) whose tag is not above the last tag that record
-    // asked for, or not above the field before it. Fields left at the end with tags above the
-    // record's own, in ascending order, are a newer writer's and are not counted. A stored form
-    // that must be read whole checks it is 0 (see ryn::requireReadWhole).
+    // its close or by readPastTrailingFields) whose tag is not above the field before it (the
+    // last one the record read, then the one read past before). Since every search stops at a
+    // larger tag, fields left at the end in ascending order have tags above every tag the record
+    // asked for: they are a newer writer's and are not counted. A stored form that must be read
+    // whole checks it is 0 (see ryn::requireReadWhole).
     uint64_t getMisplacedFields() const { return misplacedFields_; }
 
     // ---- raw bytes ----
@@ -192,7 +193,7 @@ private:
     void closeRecord();
     void closeRecordStepping();
     // One field read past at the end of a record: misplaced unless its tag is above `previous`
-    // (the last tag asked, then the field before it), which becomes its tag.
+    // (the tag of the field before it), which becomes its tag.
     void notePastField(uint8_t tag, int16_t& previous)
     {
         if (tag <= previous)
@@ -219,12 +220,13 @@ private:
     TtePrecisionStack<int8_t> precisionStack_;
     uint32_t nestingDepth_ = 0;
     uint64_t misplacedFields_ = 0;
-    // The tag that the last field search of the record being read asked for; kNoTagAsked at the
-    // start of each record. A read of a nested record, list, map or byte block sets it back to
+    // The tag of the last field that a search of the record being read found; kNoFieldFound at
+    // the start of each record. A read of a nested record, list, map or byte block sets it back to
     // that field's tag when it ends, so that the searches inside do not change the enclosing
-    // record's (see closeRecord).
-    static constexpr int16_t kNoTagAsked = -1;
-    int16_t lastAskedTag_ = kNoTagAsked;
+    // record's (see closeRecord). Set on the found path alone: an absent field leaves the larger
+    // tag that ended its search for the fields after it to be judged against.
+    static constexpr int16_t kNoFieldFound = -1;
+    int16_t lastFoundTag_ = kNoFieldFound;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -249,7 +251,6 @@ inline const unsigned char* TteReader::bytesAt(uint64_t count) const
 // over takes the loop.
 inline bool TteReader::searchField(uint8_t tag, TteHead& head)
 {
-    lastAskedTag_ = tag;
     if (position_ >= length_)
     {
         return false;
@@ -280,6 +281,7 @@ inline bool TteReader::searchField(uint8_t tag, TteHead& head)
     head.type = type;
     head.tag = headTag;
     head.size = size;
+    lastFoundTag_ = tag;
     return true;
 }
 
@@ -414,11 +416,11 @@ std::enable_if_t<std::is_base_of<TteStructBase, Record>::value> TteReader::read(
         throwStructMismatch(tag, head);
     }
     NestingGuard nesting(*this);
-    lastAskedTag_ = kNoTagAsked;
+    lastFoundTag_ = kNoFieldFound;
     record.readFrom(*this);
     // Drops the fields the record does not know and the struct-end head of this level.
     closeRecord();
-    lastAskedTag_ = tag;
+    lastFoundTag_ = tag;
 }
 
 template <typename Element, typename Allocator>
@@ -448,7 +450,7 @@ void TteReader::read(std::vector<Element, Allocator>& elements, uint8_t tag, boo
         {
             readElementAt(elements, index);
         }
-        lastAskedTag_ = tag;
+        lastFoundTag_ = tag;
         return;
     }
     // More elements announced than bytes left: every element takes at least one byte, so the
@@ -462,7 +464,7 @@ void TteReader::read(std::vector<Element, Allocator>& elements, uint8_t tag, boo
         }
         readElementAt(elements, index);
     }
-    lastAskedTag_ = tag;
+    lastFoundTag_ = tag;
 }
 
 template <typename Key, typename Value, typename Compare, typename Allocator>
@@ -493,7 +495,7 @@ void TteReader::read(std::map<Key, Value, Compare, Allocator>& entries, uint8_t 
         // Unique insertion: for a repeated key the first occurrence stays.
         entries.emplace_hint(entries.end(), std::move(entry));
     }
-    lastAskedTag_ = tag;
+    lastFoundTag_ = tag;
 }
 
 template <typename Value>

@@ -148,10 +148,10 @@ TEST(TteReader, FieldSearchStepsOverSmallerTagsAndStopsAtLargerOrStructEnd)
 }
 
 // Fields read past where no writer puts them are counted: a field a search stepped over (below
-// the tag asked for), and a field left at the end of a record whose tag is not above the last
-// tag the record asked for, or not above the field before it. Fields with tags above the
-// record's own, in ascending order, are a newer writer's: read past, not counted, at the top
-// (readPastTrailingFields) as in a nested record (its close), and the known fields read intact.
+// the tag asked for), and a field left at the end of a record whose tag is not above the field
+// before it (a repeated or a smaller tag). Fields with tags above the record's own, in ascending
+// order, are a newer writer's: read past, not counted, at the top (readPastTrailingFields) as in
+// a nested record (its close), and the known fields read intact.
 TEST(TteReader, MisplacedFieldsAreCountedAndANewerWritersAreNot)
 {
     // SampleItem asks tags 0 (id), 1 (name) and 2 (value); SampleRecord asks 0 to 17 and 20 (a
